@@ -1,0 +1,12 @@
+# Compiler settings shared by every target of the project, carried by an INTERFACE
+# target so that nothing is set globally.
+add_library(vantrixer_options INTERFACE)
+add_library(Vantrixer::options ALIAS vantrixer_options)
+target_compile_features(vantrixer_options INTERFACE cxx_std_20)
+target_compile_options(vantrixer_options INTERFACE -Wall -Wextra -Wpedantic)
+
+if(VANTRIXER_SANITIZE)
+  target_compile_options(vantrixer_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(vantrixer_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,66 @@
+#include "cli/cli.h"
+
+#include "cli/convert_commands.h"
+
+#include <string_view>
+
+namespace vantrixer::cli {
+namespace {
+
+constexpr const char* generalHelp =
+    "Usage: vantrixer-cli COMMAND [OPTION]... FILE...\n"
+    "Convert Game Boy Advance save states between the VBA emulator (.sgm) and the\n"
+    "Vantrix handheld emulator (.sv0).\n"
+    "\n"
+    "Commands:\n"
+    "  to-sv0 IN.sgm [-o OUT.sv0]               convert a VBA save state to .sv0\n"
+    "  to-sgm IN.sv0 --rom GAME.gba [-o OUT.sgm] convert a .sv0 save state to .sgm\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help (or 'vantrixer-cli COMMAND --help')\n"
+    "      --version  show the version\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a conversion failed, 2 for a usage error.\n";
+
+constexpr const char* versionText = "vantrixer-cli 1.0.0\n";
+
+}  // namespace
+
+void reportError(const Console& console, const std::string& text)
+{
+    std::fprintf(console.err, "%s: %s\n", programName, text.c_str());
+}
+
+int usageError(const Console& console, const std::string& command, const std::string& text)
+{
+    reportError(console, text);
+    std::fprintf(console.err, "Try '%s%s%s --help' for more information.\n", programName,
+                 command.empty() ? "" : " ", command.c_str());
+    return exitUsage;
+}
+
+int run(std::span<const std::string> arguments, const Console& console)
+{
+    if (arguments.empty()) {
+        return usageError(console, "", "no command given");
+    }
+    const std::string_view command = arguments.front();
+    const auto rest = arguments.subspan(1);
+    if (command == "-h" || command == "--help" || command == "help") {
+        std::fputs(generalHelp, console.out);
+        return exitSuccess;
+    }
+    if (command == "--version") {
+        std::fputs(versionText, console.out);
+        return exitSuccess;
+    }
+    if (command == "to-sv0") {
+        return runToSv0(rest, console);
+    }
+    if (command == "to-sgm") {
+        return runToSgm(rest, console);
+    }
+    return usageError(console, "", "unknown command '" + std::string(command) + "'");
+}
+
+}  // namespace vantrixer::cli

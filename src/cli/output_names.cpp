@@ -1,0 +1,43 @@
+#include "cli/output_names.h"
+
+namespace vantrixer::cli {
+namespace {
+
+// The stem without a trailing slot number, unless nothing would be left.
+std::string withoutSlot(const std::string& stem)
+{
+    std::size_t drop = 0;
+    if (stem.ends_with("10")) {
+        drop = 2;
+    } else if (!stem.empty() && stem.back() >= '1' && stem.back() <= '9') {
+        drop = 1;
+    }
+    return drop < stem.size() ? stem.substr(0, stem.size() - drop) : stem;
+}
+
+}  // namespace
+
+std::filesystem::path defaultSv0Name(const std::filesystem::path& sgm)
+{
+    return sgm.parent_path() / (withoutSlot(sgm.stem().string()) + ".sv0");
+}
+
+std::filesystem::path defaultSgmName(const std::filesystem::path& sv0,
+                                     const std::filesystem::path& cartridge, int slot)
+{
+    return cartridge.parent_path() / (sv0.stem().string() + std::to_string(slot) + ".sgm");
+}
+
+std::optional<int> parseSlot(const std::string& text)
+{
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int slot = std::stoi(text);
+    if (slot < firstSlot || slot > lastSlot) {
+        return std::nullopt;
+    }
+    return slot;
+}
+
+}  // namespace vantrixer::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vantrixer::cli {
+
+inline constexpr int firstSlot = 1;
+inline constexpr int lastSlot = 10;
+
+// The VBA emulator names slot N of game.gba "gameN.sgm". The `.sv0` of game1.sgm or
+// game10.sgm is therefore game.sv0, written next to the input.
+std::filesystem::path defaultSv0Name(const std::filesystem::path& sgm);
+
+// "<sv0 stem><slot>.sgm" in the cartridge's folder, where the VBA emulator looks for it.
+std::filesystem::path defaultSgmName(const std::filesystem::path& sv0,
+                                     const std::filesystem::path& cartridge, int slot);
+
+// "1" to "10"; nothing for anything else.
+std::optional<int> parseSlot(const std::string& text);
+
+}  // namespace vantrixer::cli

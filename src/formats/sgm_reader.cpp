@@ -1,0 +1,165 @@
+#include "formats/input_file.h"
+#include "formats/sgm_layout.h"
+#include "formats/vba_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <zlib.h>
+
+namespace vantrixer {
+namespace {
+
+// Past the layout's end the reader keeps inflating up to this much more, so that zlib can
+// check the gzip trailer's CRC-32; a stream longer than that (a gzip bomb) is not followed.
+constexpr std::size_t checksumReadLimit = 1u << 20;
+
+class SgmDecoder {
+public:
+    explicit SgmDecoder(std::span<const std::uint8_t> image) : in_(image) {}
+
+    void word(std::uint32_t& value) { value = in_.u32(); }
+    template <std::size_t N>
+    void bytes(std::array<std::uint8_t, N>& block) { in_.bytes(block); }
+    void zeroWord() { in_.skip(4); }
+    void list(VarList list, MachineState& state) { readVarList(in_, list, state); }
+    void flagWord(std::uint8_t& flag) { flag = in_.u32() != 0 ? 1 : 0; }
+    void area(MemoryArea& area) { in_.bytes(area.bytes()); }
+
+    std::size_t position() const { return in_.position(); }
+
+private:
+    ByteReader in_;
+};
+
+struct StagedStream {
+    Outcome outcome = Outcome::success();
+    bool compressed = false;
+    bool checksumVerified = false;
+};
+
+std::string cutShortReason(std::size_t delivered, bool compressed)
+{
+    if (delivered == 0) {
+        return compressed ? "the compressed data ends before any of the save state"
+                          : "the file is empty";
+    }
+    return std::string(compressed ? "the compressed data is cut short: it holds "
+                                  : "the file is too short: it holds ") +
+           groupedNumber(delivered) + " of the " + groupedNumber(sgmReadBytes) +
+           " bytes a save state has";
+}
+
+// Reads the first sgmReadBytes of the uncompressed content into `image`; the outcome says
+// whether all of them came and the stream closed without complaint.
+StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> image,
+                   const TraceSink& trace)
+{
+    StagedStream result;
+    InputFile file;
+    if (Outcome opened = InputFile::open(name, file); !opened) {
+        trace.write(">> fail to open gzfile.\n");
+        result.outcome = opened;
+        return result;
+    }
+    gzFile stream = gzdopen(file.fd(), "rb");
+    if (stream == nullptr) {
+        trace.write(">> fail to open gzfile.\n");
+        result.outcome = Outcome::failure(Failure::cannotOpen, "cannot open: out of memory");
+        return result;
+    }
+    file.release();  // the stream owns the descriptor now
+    trace.write(">> gzfile is opened.\n");
+    gzbuffer(stream, 64 * 1024);
+
+    std::size_t delivered = 0;
+    int lastRead = 0;
+    while (delivered < image.size()) {
+        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(image.size() - delivered, 1u << 30));
+        lastRead = gzread(stream, image.data() + delivered, chunk);
+        if (lastRead <= 0) {
+            break;
+        }
+        delivered += static_cast<std::size_t>(lastRead);
+    }
+    result.compressed = gzdirect(stream) == 0;
+
+    if (delivered == image.size() && result.compressed) {
+        std::vector<std::uint8_t> scratch(64 * 1024);
+        std::size_t drained = 0;
+        while (drained < checksumReadLimit) {
+            lastRead = gzread(stream, scratch.data(), static_cast<unsigned>(scratch.size()));
+            if (lastRead <= 0) {
+                break;
+            }
+            drained += static_cast<std::size_t>(lastRead);
+        }
+        result.checksumVerified = lastRead == 0 && gzeof(stream);
+    }
+
+    int errorCode = Z_OK;
+    const std::string zlibMessage = gzerror(stream, &errorCode);
+    const int closed = gzclose(stream);
+
+    if (lastRead < 0 || (closed != Z_OK && closed != Z_BUF_ERROR)) {
+        const bool badChecksum = zlibMessage.find("incorrect data check") != std::string::npos ||
+                                 zlibMessage.find("incorrect length check") != std::string::npos;
+        result.outcome = Outcome::failure(
+            Failure::damaged, badChecksum ? "the compressed data is damaged: its checksum does not match"
+                                          : "the compressed data is damaged (" + zlibMessage + ")");
+        result.checksumVerified = false;
+    } else if (delivered < image.size()) {
+        result.outcome = Outcome::failure(closed == Z_BUF_ERROR ? Failure::damaged : Failure::tooShort,
+                                          cutShortReason(delivered, result.compressed));
+    } else if (closed == Z_BUF_ERROR) {
+        result.outcome =
+            Outcome::failure(Failure::damaged, "the compressed data is cut short before its end");
+        result.checksumVerified = false;
+    }
+    return result;
+}
+
+void traceRead(const MachineState& state, const SgmHeader& header, const TraceSink& trace)
+{
+    trace.print(">> version = %d\n", static_cast<int>(header.version));
+    trace.print(">> rom name = %s\n", titleText(header.title).c_str());
+    for (std::size_t i = 0; i < state.core.registers.size(); ++i) {
+        trace.print(">>>> r%d = %.8X\n", static_cast<int>(i), static_cast<unsigned>(state.core.registers[i]));
+    }
+    trace.print(">> stopState / intState = %d / %d\n", state.stopState, state.intState);
+    trace.print(">> eeprom size = %d\n", static_cast<int>(state.eepromSize));
+    trace.print(">> flash size = %x\n", static_cast<unsigned>(state.flashSize));
+    trace.print(">> direct sound A timer = %d\n", static_cast<int>(state.directSoundATimer));
+    trace.print(">> direct sound A %s\n", state.directSoundAOn != 0 ? "ON" : "OFF");
+}
+
+}  // namespace
+
+Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
+                    const TraceSink& trace, SgmFileInfo* info)
+{
+    if (!state.hasMemoryAreas()) {
+        return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
+    }
+    std::vector<std::uint8_t> image(sgmReadBytes);
+    const StagedStream staged = stage(fileName, image, trace);
+
+    // The header as far as the stream delivered it (zeros otherwise), for the trace.
+    SgmHeader header{loadLe32(image.data()), {}};
+    std::memcpy(header.title.data(), image.data() + 4, header.title.size());
+
+    if (staged.outcome) {
+        SgmDecoder decoder(image);
+        traverseSgmSharedPart(decoder, state, header);
+        if (decoder.position() != sgmReadBytes) {
+            std::abort();  // the traversal and the layout table disagree
+        }
+    }
+    traceRead(state, header, trace);
+    if (info != nullptr && staged.outcome) {
+        *info = {header.version, titleText(header.title), staged.compressed, staged.checksumVerified};
+    }
+    return staged.outcome;
+}
+
+}  // namespace vantrixer

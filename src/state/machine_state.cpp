@@ -1,0 +1,58 @@
+#include "state/machine_state.h"
+
+#include <new>
+
+namespace vantrixer {
+
+MachineState::MachineState()
+{
+    soundWord[0] = 1;
+    soundWord[2] = 380 * soundScale;
+    soundWord[3] = 380 * soundScale;
+    soundWord[43] = 0x7F;
+    soundWord[53] = 0x3FF;
+}
+
+bool MachineState::hasMemoryAreas() const
+{
+    return systemRom.exists() && workRam.exists() && internalRam.exists() && ioMemory.exists() &&
+           paletteRam.exists() && videoRam.exists() && objectRam.exists() && pixelBuffer.exists();
+}
+
+void storeMemoryMapAddresses(MachineState& state)
+{
+    auto& map = state.core.memoryMap;
+    map[0][0] = state.systemRom.addressWord();
+    map[2][0] = state.workRam.addressWord();
+    map[3][0] = state.internalRam.addressWord();
+    map[4][0] = state.ioMemory.addressWord();
+    map[5][0] = state.paletteRam.addressWord();
+    map[6][0] = state.videoRam.addressWord();
+    map[7][0] = state.objectRam.addressWord();
+}
+
+bool createMemoryAreas(MachineState& state)
+{
+    // The order in which the emulator's own start-up allocates them.
+    MemoryArea* const inOrder[] = {&state.internalRam, &state.paletteRam, &state.workRam,
+                                   &state.videoRam,    &state.objectRam,  &state.pixelBuffer,
+                                   &state.ioMemory,    &state.systemRom};
+    for (MemoryArea* area : inOrder) {
+        if (!area->create()) {
+            return false;
+        }
+    }
+    storeMemoryMapAddresses(state);
+    return true;
+}
+
+std::unique_ptr<MachineState> makeMachineState()
+{
+    std::unique_ptr<MachineState> state(new (std::nothrow) MachineState);
+    if (!state || !createMemoryAreas(*state)) {
+        return nullptr;
+    }
+    return state;
+}
+
+}  // namespace vantrixer

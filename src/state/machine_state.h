@@ -1,0 +1,147 @@
+#pragma once
+
+#include "state/memory_area.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace vantrixer {
+
+inline constexpr std::size_t registerCount = 45;
+inline constexpr std::size_t ioRegisterCount = 77;
+inline constexpr std::size_t timerCount = 4;
+inline constexpr std::size_t dmaAddressCount = 8;
+inline constexpr std::size_t memoryMapEntries = 256;
+
+inline constexpr std::size_t systemRomSize = 16'384;
+inline constexpr std::size_t workRamSize = 262'144;
+inline constexpr std::size_t internalRamSize = 32'768;
+inline constexpr std::size_t ioMemorySize = 1'024;
+inline constexpr std::size_t paletteRamSize = 1'024;
+inline constexpr std::size_t videoRamSize = 131'072;
+inline constexpr std::size_t objectRamSize = 1'024;
+inline constexpr std::size_t pixelBufferSize = 156'168;
+inline constexpr std::size_t eepromDataSize = 8'192;
+inline constexpr std::size_t flashDataSize = 131'072;
+inline constexpr std::size_t opaqueStateSize = 316;
+
+// The processor and I/O state as the Vantrix emulator saves it. The byte layout lives with
+// the `.sv0` format; this is the in-memory record.
+struct VantrixCoreBlock {
+    // Shared with the VBA view: index 15 is the program counter.
+    std::array<std::uint32_t, registerCount> registers{};
+    std::uint32_t psrFlags = 0;  // N, Z, C, V in bits 31, 30, 29, 28
+    std::uint32_t blockMode = 0;
+    std::uint32_t blockReserved = 0;
+    // armState, coreByte111, coreByte77, stopState, timerFlag[0..3]
+    std::array<std::uint8_t, 8> cpuStateBytes{};
+    std::uint32_t lcdCyclesCopy = 0;
+    std::uint32_t blockLcdCycles = 0;
+    std::array<std::uint32_t, timerCount> blockTimerWords{};
+    std::array<std::uint32_t, ioRegisterCount> ioRegWords{};
+    std::array<std::uint8_t, opaqueStateSize> opaqueState{};
+    // Entry n: the address word and a second word for the region whose top byte is n.
+    std::array<std::array<std::uint32_t, 2>, memoryMapEntries> memoryMap{};
+};
+
+// Every value that either save-state file carries. It holds two views of the processor and
+// I/O state side by side (the VBA view: the variable-list fields; the Vantrix view: `core`
+// and `dmaRegisterWords`); what both emulators keep alike is stored once. Nothing is ever
+// reset: a read overwrites what its file carries and everything else carries over.
+struct MachineState {
+    MachineState();
+
+    // --- VBA view: coreVarList, in list order ---
+    std::array<std::uint16_t, ioRegisterCount> ioRegs{};  // ioRegs[0]: display control
+    std::uint8_t coreByte77 = 0;
+    std::uint32_t coreWord78 = 0;
+    std::uint32_t lcdCycles = 960;
+    std::array<std::uint8_t, timerCount> timerFlag{};
+    std::array<std::uint32_t, timerCount> timerWord1{};
+    std::array<std::uint32_t, timerCount> timerWord2{};  // also in the `.sv0` tail
+    std::array<std::uint32_t, timerCount> timerWord3{};  // also in the `.sv0` tail
+    // Channel k: source at 2k, destination at 2k + 1.
+    std::array<std::uint32_t, dmaAddressCount> dmaAddress{};
+    std::uint8_t blendActive = 0;
+    std::uint8_t windowActive = 0;
+    std::uint8_t flagN = 0;
+    std::uint8_t flagC = 0;
+    std::uint8_t flagZ = 0;
+    std::uint8_t flagV = 0;
+    std::uint8_t armState = 1;  // 1 ARM, 0 Thumb
+    std::uint8_t coreByte111 = 1;
+    std::uint32_t nextPc = 0;
+    std::uint32_t cpuMode = 0x1F;
+    std::uint32_t saveType = 0;  // also in the `.sv0` tail
+
+    std::uint8_t stopState = 0;
+    std::uint8_t intState = 0;
+
+    // --- save memory ---
+    std::uint32_t eepromWord0 = 0;
+    std::uint32_t eepromWord1 = 0;
+    std::uint32_t eepromWord2 = 0;
+    std::uint32_t eepromWord3 = 0;
+    std::uint8_t eepromByte4 = 0;
+    std::array<std::uint8_t, 16> eepromBlock6{};
+    std::uint32_t eepromSize = 512;
+    std::array<std::uint8_t, eepromDataSize> eepromData{};
+
+    std::uint32_t flashWord0 = 0;
+    std::uint32_t flashWord1 = 0;
+    std::uint32_t flashSize = 0x10000;
+    std::uint32_t flashWord3 = 0;
+    std::array<std::uint8_t, flashDataSize> flashData{};
+
+    // --- sound: soundVarList ---
+    std::array<std::uint32_t, 55> soundWord{};  // positions 0 to 54
+    std::uint32_t directSoundAWord1 = 0;
+    std::uint32_t directSoundAWord2 = 0;
+    std::uint32_t directSoundAWord3 = 0;
+    std::uint8_t directSoundAOn = 0;
+    std::uint32_t directSoundATimer = 0;
+    std::array<std::uint8_t, 32> soundBlock60{};
+    std::uint8_t directSoundAByte = 0;
+    std::array<std::uint32_t, 5> soundWord62to66{};  // positions 62 to 66
+    std::array<std::uint8_t, 32> soundBlock67{};
+    std::uint32_t soundWord68 = 0;
+    std::array<std::uint8_t, 4'410> soundBlock69{};
+    std::array<std::uint8_t, 1'470> soundBlock70{};
+
+    // --- soundExtraVarList: written, never read ---
+    std::array<std::uint8_t, 32> soundExtraBlock0{};
+    std::uint32_t soundExtraWord1 = 0;
+    std::uint32_t soundExtraWord2 = 0;
+    std::uint32_t soundExtraWord3 = 0;
+    std::uint32_t soundScale = 2;  // never changed
+
+    // --- Vantrix view ---
+    VantrixCoreBlock core;
+    std::array<std::uint32_t, dmaAddressCount> dmaRegisterWords{};
+
+    // --- memory areas, created by createMemoryAreas ---
+    MemoryArea systemRom{systemRomSize};
+    MemoryArea workRam{workRamSize};
+    MemoryArea internalRam{internalRamSize};
+    MemoryArea ioMemory{ioMemorySize};
+    MemoryArea paletteRam{paletteRamSize};
+    MemoryArea videoRam{videoRamSize};
+    MemoryArea objectRam{objectRamSize};
+    MemoryArea pixelBuffer{pixelBufferSize};
+
+    bool hasMemoryAreas() const;
+};
+
+// Creates the eight memory areas, zero-filled, and records their addresses in the memory
+// map. False when memory runs out; no conversion may run on a state without its areas.
+bool createMemoryAreas(MachineState& state);
+
+// Stores the area addresses in the first words of memory-map entries 0 and 2 to 7.
+void storeMemoryMapAddresses(MachineState& state);
+
+// A state with its initial values and its memory areas; null when memory runs out.
+std::unique_ptr<MachineState> makeMachineState();
+
+}  // namespace vantrixer

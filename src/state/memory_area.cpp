@@ -1,0 +1,21 @@
+#include "state/memory_area.h"
+
+#include <new>
+
+namespace vantrixer {
+
+bool MemoryArea::create()
+{
+    if (data_) {
+        return true;
+    }
+    data_.reset(new (std::nothrow) std::uint8_t[size_]());
+    return data_ != nullptr;
+}
+
+std::uint32_t MemoryArea::addressWord() const
+{
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data_.get()));
+}
+
+}  // namespace vantrixer

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "formats/outcome.h"
+#include "state/machine_state.h"
+#include "state/trace.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantrixer {
+
+// Something a conversion cannot carry or cannot vouch for. The text is complete and meant
+// for people, so that the window and the command line say the same thing.
+struct ConversionWarning {
+    enum class Kind { flashSecondHalfDropped, unknownSgmVersion };
+    Kind kind;
+    std::string text;
+};
+
+struct ConversionResult {
+    enum class Stage { none, base, read, check, write };
+    Outcome outcome = Outcome::success();
+    Stage failedAt = Stage::none;
+    std::vector<ConversionWarning> warnings;
+
+    explicit operator bool() const { return static_cast<bool>(outcome); }
+};
+
+struct ConversionOptions {
+    bool strict = false;  // a warning stops the conversion before anything is written
+};
+
+// The VBA emulator writes these versions of the layout.
+bool isKnownSgmVersion(std::uint32_t version);
+
+// What a `.sv0` written from this state would lose: the second half of a 128 KiB flash
+// save that holds data. Empty when nothing is lost.
+std::vector<ConversionWarning> sv0CarryWarnings(const MachineState& state, const std::string& source);
+ConversionWarning unknownVersionWarning(const std::string& source, std::uint32_t version);
+
+// `.sgm` to `.sv0`: readVbaFile, translateVbaToVantrix, writeVantrixFile.
+ConversionResult convertVbaToVantrix(MachineState& state, const std::filesystem::path& sgm,
+                                     const std::filesystem::path& sv0, const TraceSink& trace,
+                                     const ConversionOptions& options = {});
+
+// `.sv0` to `.sgm`: readVantrixFile, translateVantrixToVba, writeVbaFile.
+ConversionResult convertVantrixToVba(MachineState& state, const std::filesystem::path& sv0,
+                                     const std::filesystem::path& cartridge,
+                                     const std::filesystem::path& sgm, const TraceSink& trace);
+
+}  // namespace vantrixer

@@ -1,0 +1,101 @@
+#include "state/machine_state.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vantrixer {
+namespace {
+
+bool allZero(std::span<const std::uint8_t> bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+TEST(MachineState, StartsWithTheSpecifiedNonZeroValuesOnly)
+{
+    const auto state = testing::freshState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->lcdCycles, 960u);
+    EXPECT_EQ(state->armState, 1);
+    EXPECT_EQ(state->coreByte111, 1);
+    EXPECT_EQ(state->cpuMode, 0x1Fu);
+    EXPECT_EQ(state->eepromSize, 512u);
+    EXPECT_EQ(state->flashSize, 0x10000u);
+    EXPECT_EQ(state->soundScale, 2u);
+
+    // The sound words: only positions 0, 2, 3, 43 and 53 start non-zero.
+    for (std::size_t i = 0; i < state->soundWord.size(); ++i) {
+        const std::uint32_t expected = i == 0 ? 1 : (i == 2 || i == 3) ? 760 : i == 43 ? 0x7F : i == 53 ? 0x3FF : 0;
+        EXPECT_EQ(state->soundWord[i], expected) << "soundWord" << i;
+    }
+    const auto zeroWords = [](const auto& values) {
+        return std::all_of(values.begin(), values.end(), [](auto v) { return v == 0; });
+    };
+    EXPECT_TRUE(zeroWords(state->ioRegs));
+    EXPECT_TRUE(zeroWords(state->timerFlag));
+    EXPECT_TRUE(zeroWords(state->dmaAddress));
+    EXPECT_TRUE(zeroWords(state->core.registers));
+    EXPECT_TRUE(zeroWords(state->core.ioRegWords));
+    EXPECT_TRUE(zeroWords(state->dmaRegisterWords));
+    EXPECT_EQ(state->stopState, 0);
+    EXPECT_EQ(state->intState, 0);
+    EXPECT_EQ(state->nextPc, 0u);
+    EXPECT_EQ(state->core.psrFlags, 0u);
+    EXPECT_TRUE(allZero(state->eepromData));
+    EXPECT_TRUE(allZero(state->flashData));
+    EXPECT_TRUE(allZero(state->core.opaqueState));
+    for (const MemoryArea* area : {&state->systemRom, &state->workRam, &state->internalRam, &state->ioMemory,
+                                   &state->paletteRam, &state->videoRam, &state->objectRam, &state->pixelBuffer}) {
+        EXPECT_TRUE(area->exists());
+        EXPECT_TRUE(allZero(area->bytes()));
+    }
+}
+
+TEST(MachineState, MemoryAreasHaveTheirSizes)
+{
+    const auto state = testing::freshState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->systemRom.bytes().size(), 16'384u);
+    EXPECT_EQ(state->workRam.bytes().size(), 262'144u);
+    EXPECT_EQ(state->internalRam.bytes().size(), 32'768u);
+    EXPECT_EQ(state->ioMemory.bytes().size(), 1'024u);
+    EXPECT_EQ(state->paletteRam.bytes().size(), 1'024u);
+    EXPECT_EQ(state->videoRam.bytes().size(), 131'072u);
+    EXPECT_EQ(state->objectRam.bytes().size(), 1'024u);
+    EXPECT_EQ(state->pixelBuffer.bytes().size(), 156'168u);
+}
+
+TEST(MachineState, MemoryMapHoldsTheSevenAreaAddressesAndNothingElse)
+{
+    const auto state = testing::freshState();
+    ASSERT_TRUE(state);
+    const auto& map = state->core.memoryMap;
+    EXPECT_EQ(map[0][0], state->systemRom.addressWord());
+    EXPECT_EQ(map[2][0], state->workRam.addressWord());
+    EXPECT_EQ(map[3][0], state->internalRam.addressWord());
+    EXPECT_EQ(map[4][0], state->ioMemory.addressWord());
+    EXPECT_EQ(map[5][0], state->paletteRam.addressWord());
+    EXPECT_EQ(map[6][0], state->videoRam.addressWord());
+    EXPECT_EQ(map[7][0], state->objectRam.addressWord());
+    EXPECT_NE(map[2][0], 0u);
+    for (std::size_t n = 0; n < map.size(); ++n) {
+        EXPECT_EQ(map[n][1], 0u) << "second word of entry " << n;
+        if (n == 1 || n >= 8) {
+            EXPECT_EQ(map[n][0], 0u) << "entry " << n;
+        }
+    }
+}
+
+TEST(MachineState, AStateWithoutAreasSaysSo)
+{
+    MachineState bare;
+    EXPECT_FALSE(bare.hasMemoryAreas());
+    EXPECT_TRUE(bare.workRam.bytes().empty());
+    ASSERT_TRUE(createMemoryAreas(bare));
+    EXPECT_TRUE(bare.hasMemoryAreas());
+}
+
+}  // namespace
+}  // namespace vantrixer

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "state/machine_state.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantrixer::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A state with its memory areas and initial values; fails the test if memory runs out.
+std::unique_ptr<MachineState> freshState();
+
+// A state in which every field and memory area holds pseudo-random bytes derived from
+// `seed` (memory map excepted), so that a field carried to the wrong place shows.
+std::unique_ptr<MachineState> variedState(std::uint32_t seed);
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
+void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
+
+// gzip with zlib's defaults, as the VBA emulator writes; and the reverse.
+std::vector<std::uint8_t> gzipBytes(const std::vector<std::uint8_t>& plain);
+std::vector<std::uint8_t> gunzipFile(const std::filesystem::path& file);
+
+// A cartridge image of `size` bytes whose title (offset 160) is `title`, zero-padded.
+void writeCartridge(const std::filesystem::path& file, const std::string& title, std::size_t size = 192);
+
+// The path of the built vantrixer-cli (from the environment ctest sets).
+std::filesystem::path cliBinary();
+
+struct CommandResult {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs vantrixer-cli with `arguments` in `workingFolder`, capturing its output.
+CommandResult runCli(const std::vector<std::string>& arguments,
+                     const std::filesystem::path& workingFolder);
+
+}  // namespace vantrixer::testing
