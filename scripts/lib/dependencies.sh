@@ -8,7 +8,7 @@ VANTRIXER_PACKAGES=(
   qt6-base-dev fonts-dejavu-core
   nlohmann-json3-dev
   clang libclang-rt-14-dev
-  libbenchmark-dev
+  libbenchmark-dev time
 )
 
 vantrixer_missing_packages() {

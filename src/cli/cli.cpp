@@ -1,6 +1,10 @@
 #include "cli/cli.h"
 
+#include "cli/auto_convert_command.h"
 #include "cli/convert_commands.h"
+#include "cli/diff_command.h"
+#include "cli/extract_save_command.h"
+#include "cli/info_command.h"
 
 #include <string_view>
 
@@ -10,17 +14,22 @@ namespace {
 constexpr const char* generalHelp =
     "Usage: vantrixer-cli COMMAND [OPTION]... FILE...\n"
     "Convert Game Boy Advance save states between the VBA emulator (.sgm) and the\n"
-    "Vantrix handheld emulator (.sv0).\n"
+    "Vantrix handheld emulator (.sv0), and look inside them.\n"
     "\n"
     "Commands:\n"
-    "  to-sv0 IN.sgm [-o OUT.sv0]               convert a VBA save state to .sv0\n"
-    "  to-sgm IN.sv0 --rom GAME.gba [-o OUT.sgm] convert a .sv0 save state to .sgm\n"
+    "  to-sv0 IN.sgm... [-o OUT.sv0]         convert VBA save states to .sv0\n"
+    "  to-sgm IN.sv0... --rom GAME.gba       convert .sv0 save states to .sgm\n"
+    "  convert FILE... [--rom GAME.gba]      convert each file into the other format\n"
+    "  info FILE... [--json]                 show what save states hold\n"
+    "  diff A B                              list the fields in which two states differ\n"
+    "  extract-save FILE [-o OUT.sav]        write the game's battery save\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help (or 'vantrixer-cli COMMAND --help')\n"
     "      --version  show the version\n"
     "\n"
-    "Exit status: 0 on success, 1 when a conversion failed, 2 for a usage error.\n";
+    "Exit status: 0 on success, 1 when a conversion failed, 2 for a usage error\n"
+    "(diff: 0 equal, 1 different, 2 trouble). See also vantrixer-cli(1).\n";
 
 constexpr const char* versionText = "vantrixer-cli 1.0.0\n";
 
@@ -59,6 +68,18 @@ int run(std::span<const std::string> arguments, const Console& console)
     }
     if (command == "to-sgm") {
         return runToSgm(rest, console);
+    }
+    if (command == "convert") {
+        return runConvert(rest, console);
+    }
+    if (command == "info") {
+        return runInfo(rest, console);
+    }
+    if (command == "diff") {
+        return runDiff(rest, console);
+    }
+    if (command == "extract-save") {
+        return runExtractSave(rest, console);
     }
     return usageError(console, "", "unknown command '" + std::string(command) + "'");
 }

@@ -28,6 +28,12 @@ std::filesystem::path defaultSgmName(const std::filesystem::path& sv0,
     return cartridge.parent_path() / (sv0.stem().string() + std::to_string(slot) + ".sgm");
 }
 
+std::filesystem::path defaultSavName(const std::filesystem::path& state, bool isSgm)
+{
+    const std::string stem = state.stem().string();
+    return state.parent_path() / ((isSgm ? withoutSlot(stem) : stem) + ".sav");
+}
+
 std::optional<int> parseSlot(const std::string& text)
 {
     if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {

@@ -17,6 +17,10 @@ std::filesystem::path defaultSv0Name(const std::filesystem::path& sgm);
 std::filesystem::path defaultSgmName(const std::filesystem::path& sv0,
                                      const std::filesystem::path& cartridge, int slot);
 
+// The battery save beside a state: game.sav for game1.sgm (slot 1 of game.gba), where
+// emulators look for the save of game.gba; for a .sv0, which has no slot, its own name.
+std::filesystem::path defaultSavName(const std::filesystem::path& state, bool isSgm);
+
 // "1" to "10"; nothing for anything else.
 std::optional<int> parseSlot(const std::string& text);
 

@@ -1,10 +1,14 @@
 #include "formats/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vantrixer {
 
@@ -66,6 +70,42 @@ Outcome AtomicFile::writeAll(std::span<const std::uint8_t> bytes)
             return Outcome::systemFailure(Failure::writeFailed, "cannot write", errno);
         }
         done += static_cast<std::size_t>(put);
+    }
+    return Outcome::success();
+}
+
+Outcome AtomicFile::writeAll(std::span<const std::span<const std::uint8_t>> pieces)
+{
+    std::vector<iovec> left;
+    left.reserve(pieces.size());
+    for (const std::span<const std::uint8_t> piece : pieces) {
+        if (!piece.empty()) {
+            left.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+        }
+    }
+    std::size_t first = 0;
+    while (first < left.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+        const ssize_t put = ::writev(fd_, left.data() + first, count);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Outcome::systemFailure(Failure::writeFailed, "cannot write", errno);
+        }
+        if (put == 0) {
+            return Outcome::failure(Failure::writeFailed, "cannot write: the file system took nothing");
+        }
+        // A short write: skip what went, resume inside the piece it stopped in.
+        auto done = static_cast<std::size_t>(put);
+        while (first < left.size() && done >= left[first].iov_len) {
+            done -= left[first].iov_len;
+            ++first;
+        }
+        if (done > 0) {
+            left[first].iov_base = static_cast<std::uint8_t*>(left[first].iov_base) + done;
+            left[first].iov_len -= done;
+        }
     }
     return Outcome::success();
 }

@@ -23,6 +23,8 @@ public:
 
     int fd() const { return fd_; }
     Outcome writeAll(std::span<const std::uint8_t> bytes);
+    // The pieces one after another, in as few system calls as the kernel allows.
+    Outcome writeAll(std::span<const std::span<const std::uint8_t>> pieces);
     // Flushes to disk, closes and renames over the target.
     Outcome commit();
 

@@ -13,9 +13,21 @@ Outcome readCartridgeTitle(const std::filesystem::path& cartridge, GameTitle& ti
     if (Outcome opened = InputFile::open(cartridge, file); !opened) {
         return opened;
     }
+    // An image that ends before its title is not a cartridge: most likely the wrong file
+    // was picked, and a save state titled from it would carry a made-up name.
+    if (file.size() < cartridgeTitleOffset + cartridgeTitleSize) {
+        return Outcome::failure(Failure::tooShort,
+                                file.size() == 0 ? std::string("the file is empty")
+                                                 : "is too short (" + groupedNumber(file.size()) +
+                                                       " bytes; a cartridge's title ends at byte 176)");
+    }
     GameTitle read{};
-    if (file.readAt(cartridgeTitleOffset, read.data(), read.size()) < 0) {
+    const long long got = file.readAt(cartridgeTitleOffset, read.data(), read.size());
+    if (got < 0) {
         return Outcome::systemFailure(Failure::cannotOpen, "cannot read", errno);
+    }
+    if (static_cast<std::size_t>(got) < read.size()) {
+        return Outcome::failure(Failure::tooShort, "became shorter while it was read");
     }
     title = read;
     return Outcome::success();

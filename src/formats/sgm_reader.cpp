@@ -3,8 +3,10 @@
 #include "formats/vba_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <span>
 #include <zlib.h>
 
 namespace vantrixer {
@@ -13,6 +15,9 @@ namespace {
 // Past the layout's end the reader keeps inflating up to this much more, so that zlib can
 // check the gzip trailer's CRC-32; a stream longer than that (a gzip bomb) is not followed.
 constexpr std::size_t checksumReadLimit = 1u << 20;
+
+// The version and title, traced even when the rest of the file is missing.
+constexpr std::size_t sgmHeaderBytes = sgmSectionEnd("romName");
 
 class SgmDecoder {
 public:
@@ -62,6 +67,13 @@ StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> im
         result.outcome = opened;
         return result;
     }
+    // zlib's stream reader can return a clean end of data when the input runs out exactly as a
+    // read is filled, even though the stream was cut short there. The gzip trailer (CRC-32 and
+    // length of the content, the file's last 8 bytes) settles it.
+    std::array<std::uint8_t, 8> trailer{};
+    const bool haveTrailer =
+        file.size() >= 18 && file.readAt(file.size() - trailer.size(), trailer.data(), trailer.size()) ==
+                                 static_cast<long long>(trailer.size());
     gzFile stream = gzdopen(file.fd(), "rb");
     if (stream == nullptr) {
         trace.write(">> fail to open gzfile.\n");
@@ -84,8 +96,12 @@ StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> im
     }
     result.compressed = gzdirect(stream) == 0;
 
+    bool endedBeforeLimit = false;
+    bool trailerMatches = false;
     if (delivered == image.size() && result.compressed) {
-        std::vector<std::uint8_t> scratch(64 * 1024);
+        uLong crc = crc32(0, image.data(), static_cast<uInt>(image.size()));
+        // What follows is a few kilobytes of trailer: a small buffer on the stack will do.
+        std::array<std::uint8_t, 16 * 1024> scratch;
         std::size_t drained = 0;
         while (drained < checksumReadLimit) {
             lastRead = gzread(stream, scratch.data(), static_cast<unsigned>(scratch.size()));
@@ -93,8 +109,12 @@ StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> im
                 break;
             }
             drained += static_cast<std::size_t>(lastRead);
+            crc = crc32(crc, scratch.data(), static_cast<uInt>(lastRead));
         }
-        result.checksumVerified = lastRead == 0 && gzeof(stream);
+        endedBeforeLimit = lastRead == 0 && gzeof(stream);
+        trailerMatches = haveTrailer && loadLe32(trailer.data()) == static_cast<std::uint32_t>(crc) &&
+                         loadLe32(trailer.data() + 4) == static_cast<std::uint32_t>(delivered + drained);
+        result.checksumVerified = endedBeforeLimit && trailerMatches;
     }
 
     int errorCode = Z_OK;
@@ -111,7 +131,7 @@ StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> im
     } else if (delivered < image.size()) {
         result.outcome = Outcome::failure(closed == Z_BUF_ERROR ? Failure::damaged : Failure::tooShort,
                                           cutShortReason(delivered, result.compressed));
-    } else if (closed == Z_BUF_ERROR) {
+    } else if (closed == Z_BUF_ERROR || (endedBeforeLimit && !trailerMatches)) {
         result.outcome =
             Outcome::failure(Failure::damaged, "the compressed data is cut short before its end");
         result.checksumVerified = false;
@@ -141,7 +161,11 @@ Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
     if (!state.hasMemoryAreas()) {
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
     }
-    std::vector<std::uint8_t> image(sgmReadBytes);
+    // Not zero-filled: the stream overwrites it whole before it is decoded, and only the
+    // header is looked at otherwise.
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(sgmReadBytes);
+    const std::span<std::uint8_t> image(buffer.get(), sgmReadBytes);
+    std::fill_n(image.begin(), sgmHeaderBytes, std::uint8_t{0});
     const StagedStream staged = stage(fileName, image, trace);
 
     // The header as far as the stream delivered it (zeros otherwise), for the trace.

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <span>
 #include <unistd.h>
-#include <vector>
 #include <zlib.h>
 
 namespace vantrixer {
@@ -31,11 +32,12 @@ private:
     ByteWriter out_;
 };
 
-// The whole uncompressed content of the file.
-std::vector<std::uint8_t> encode(const MachineState& state, const SgmHeader& header)
+// The whole uncompressed content of the file. Not zero-filled first: the encoder stores
+// every byte, as the position check shows.
+std::unique_ptr<std::uint8_t[]> encode(const MachineState& state, const SgmHeader& header)
 {
-    std::vector<std::uint8_t> image(sgmFileBytes);
-    SgmEncoder encoder(image);
+    auto image = std::make_unique_for_overwrite<std::uint8_t[]>(sgmFileBytes);
+    SgmEncoder encoder(std::span(image.get(), sgmFileBytes));
     traverseSgmSharedPart(encoder, state, header);
     encoder.list(soundExtraVarList, state);
     encoder.word(state.soundScale);
@@ -59,6 +61,7 @@ Outcome compressInto(int fd, std::span<const std::uint8_t> image)
         ::close(streamFd);
         return Outcome::failure(Failure::writeFailed, "cannot write: out of memory");
     }
+    gzbuffer(stream, 64 * 1024);  // a few large writes instead of one per 8 KiB
     bool written = true;
     for (std::size_t done = 0; done < image.size() && written;) {
         const auto chunk = static_cast<unsigned>(std::min<std::size_t>(image.size() - done, 1u << 30));
@@ -95,8 +98,8 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
     if (Outcome created = output.create(outputName); !created) {
         return created;
     }
-    const std::vector<std::uint8_t> image = encode(state, header);
-    if (Outcome compressed = compressInto(output.fd(), image); !compressed) {
+    const auto image = encode(state, header);
+    if (Outcome compressed = compressInto(output.fd(), std::span(image.get(), sgmFileBytes)); !compressed) {
         return compressed;
     }
     return output.commit();

@@ -4,9 +4,12 @@
 #include "formats/sv0_layout.h"
 #include "formats/vantrix_file.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
+#include <memory>
+#include <span>
 
 namespace vantrixer {
 namespace {
@@ -73,24 +76,78 @@ private:
     ByteReader in_;
 };
 
+// Hands the file over as a list of pieces: the fields are encoded into a small buffer, the
+// large memory blocks are written straight from the state, so that the file is never copied
+// into one image before it goes to the kernel.
 class Sv0Encoder {
 public:
-    explicit Sv0Encoder(std::span<std::uint8_t> image) : out_(image) {}
-    void word(const std::uint32_t& value) { out_.u32(value); }
-    void byte(const std::uint8_t& value) { out_.u8(value); }
-    void onOffByte(const std::uint8_t& value) { out_.u8(value != 0 ? 1 : 0); }
-    void bytes(std::span<const std::uint8_t> block) { out_.bytes(block); }
+    void word(const std::uint32_t& value) { storeLe32(small(4), value); }
+    void byte(const std::uint8_t& value) { *small(1) = value; }
+    void onOffByte(const std::uint8_t& value) { *small(1) = value != 0 ? 1 : 0; }
+    void bytes(std::span<const std::uint8_t> block)
+    {
+        if (block.size() < directBlockBytes) {
+            std::memcpy(small(block.size()), block.data(), block.size());
+            return;
+        }
+        endSmallRun();
+        add(block);
+    }
     void memoryMap(const MemoryMap& map)
     {
         for (const auto& entry : map) {
-            out_.u32(entry[0]);
-            out_.u32(entry[1]);
+            word(entry[0]);
+            word(entry[1]);
         }
     }
-    std::size_t position() const { return out_.position(); }
+    std::size_t position() const { return position_; }
+
+    std::span<const std::span<const std::uint8_t>> pieces()
+    {
+        endSmallRun();
+        return std::span(pieces_).first(pieceCount_);
+    }
 
 private:
-    ByteWriter out_;
+    static constexpr std::size_t directBlockBytes = 4'096;
+
+    std::uint8_t* small(std::size_t count)
+    {
+        if (count > fields_.size() - fieldsUsed_) {
+            std::abort();  // the layout holds more small fields than the buffer was sized for
+        }
+        std::uint8_t* at = fields_.data() + fieldsUsed_;
+        fieldsUsed_ += count;
+        position_ += count;
+        return at;
+    }
+    void endSmallRun()
+    {
+        if (fieldsUsed_ > runStart_) {
+            push(std::span<const std::uint8_t>(fields_).subspan(runStart_, fieldsUsed_ - runStart_));
+            runStart_ = fieldsUsed_;
+        }
+    }
+    void add(std::span<const std::uint8_t> block)
+    {
+        push(block);
+        position_ += block.size();
+    }
+    void push(std::span<const std::uint8_t> piece)
+    {
+        if (pieceCount_ == pieces_.size()) {
+            std::abort();  // likewise for the number of pieces
+        }
+        pieces_[pieceCount_++] = piece;
+    }
+
+    // About 6 KiB of the file are fields and small blocks; some twenty pieces in all.
+    std::array<std::uint8_t, 8'192> fields_;
+    std::array<std::span<const std::uint8_t>, 32> pieces_{};
+    std::size_t fieldsUsed_ = 0;
+    std::size_t runStart_ = 0;
+    std::size_t pieceCount_ = 0;
+    std::size_t position_ = 0;
 };
 
 }  // namespace
@@ -117,7 +174,9 @@ Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileNa
                                                        groupedNumber(sv0FileBytes) +
                                                        " bytes a save state has");
     }
-    std::vector<std::uint8_t> image(sv0FileBytes);
+    // Not zero-filled: it is decoded only once the file has filled it.
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(sv0FileBytes);
+    const std::span<std::uint8_t> image(buffer.get(), sv0FileBytes);
     const long long got = file.readAt(0, image.data(), image.size());
     if (got < 0) {
         return Outcome::systemFailure(Failure::cannotOpen, "cannot read", errno);
@@ -143,8 +202,7 @@ Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path&
     if (Outcome created = output.create(outputName); !created) {
         return created;
     }
-    std::vector<std::uint8_t> image(sv0FileBytes);
-    Sv0Encoder encoder(image);
+    Sv0Encoder encoder;
     traverseSv0(encoder, state);
     if (encoder.position() != sv0FileBytes) {
         std::abort();
@@ -154,7 +212,7 @@ Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path&
                 static_cast<int>(state.directSoundAWord2), static_cast<int>(state.directSoundAWord3),
                 static_cast<int>(state.directSoundATimer), static_cast<int>(state.directSoundAOn),
                 static_cast<int>(state.directSoundAByte));
-    if (Outcome written = output.writeAll(image); !written) {
+    if (Outcome written = output.writeAll(encoder.pieces()); !written) {
         return written;
     }
     return output.commit();

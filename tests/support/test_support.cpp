@@ -277,3 +277,101 @@ CommandResult runCli(const std::vector<std::string>& arguments, const std::files
 }
 
 }  // namespace vantrixer::testing
+
+#include <algorithm>
+
+namespace vantrixer::testing {
+
+std::vector<std::string> differingFields(const MachineState& a, const MachineState& b)
+{
+    std::vector<std::string> names;
+    const auto compare = [&](const char* name, const auto& left, const auto& right) {
+        if (!(left == right)) {
+            names.emplace_back(name);
+        }
+    };
+    const auto compareArea = [&](const char* name, const MemoryArea& left, const MemoryArea& right) {
+        const auto l = left.bytes();
+        const auto r = right.bytes();
+        if (!std::equal(l.begin(), l.end(), r.begin(), r.end())) {
+            names.emplace_back(name);
+        }
+    };
+#define VANTRIXER_COMPARE(field) compare(#field, a.field, b.field)
+    VANTRIXER_COMPARE(ioRegs);
+    VANTRIXER_COMPARE(coreByte77);
+    VANTRIXER_COMPARE(coreWord78);
+    VANTRIXER_COMPARE(lcdCycles);
+    VANTRIXER_COMPARE(timerFlag);
+    VANTRIXER_COMPARE(timerWord1);
+    VANTRIXER_COMPARE(timerWord2);
+    VANTRIXER_COMPARE(timerWord3);
+    VANTRIXER_COMPARE(dmaAddress);
+    VANTRIXER_COMPARE(blendActive);
+    VANTRIXER_COMPARE(windowActive);
+    VANTRIXER_COMPARE(flagN);
+    VANTRIXER_COMPARE(flagC);
+    VANTRIXER_COMPARE(flagZ);
+    VANTRIXER_COMPARE(flagV);
+    VANTRIXER_COMPARE(armState);
+    VANTRIXER_COMPARE(coreByte111);
+    VANTRIXER_COMPARE(nextPc);
+    VANTRIXER_COMPARE(cpuMode);
+    VANTRIXER_COMPARE(saveType);
+    VANTRIXER_COMPARE(stopState);
+    VANTRIXER_COMPARE(intState);
+    VANTRIXER_COMPARE(eepromWord0);
+    VANTRIXER_COMPARE(eepromWord1);
+    VANTRIXER_COMPARE(eepromWord2);
+    VANTRIXER_COMPARE(eepromWord3);
+    VANTRIXER_COMPARE(eepromByte4);
+    VANTRIXER_COMPARE(eepromBlock6);
+    VANTRIXER_COMPARE(eepromSize);
+    VANTRIXER_COMPARE(eepromData);
+    VANTRIXER_COMPARE(flashWord0);
+    VANTRIXER_COMPARE(flashWord1);
+    VANTRIXER_COMPARE(flashSize);
+    VANTRIXER_COMPARE(flashWord3);
+    VANTRIXER_COMPARE(flashData);
+    VANTRIXER_COMPARE(soundWord);
+    VANTRIXER_COMPARE(directSoundAWord1);
+    VANTRIXER_COMPARE(directSoundAWord2);
+    VANTRIXER_COMPARE(directSoundAWord3);
+    VANTRIXER_COMPARE(directSoundAOn);
+    VANTRIXER_COMPARE(directSoundATimer);
+    VANTRIXER_COMPARE(soundBlock60);
+    VANTRIXER_COMPARE(directSoundAByte);
+    VANTRIXER_COMPARE(soundWord62to66);
+    VANTRIXER_COMPARE(soundBlock67);
+    VANTRIXER_COMPARE(soundWord68);
+    VANTRIXER_COMPARE(soundBlock69);
+    VANTRIXER_COMPARE(soundBlock70);
+    VANTRIXER_COMPARE(soundExtraBlock0);
+    VANTRIXER_COMPARE(soundExtraWord1);
+    VANTRIXER_COMPARE(soundExtraWord2);
+    VANTRIXER_COMPARE(soundExtraWord3);
+    VANTRIXER_COMPARE(soundScale);
+    VANTRIXER_COMPARE(core.registers);
+    VANTRIXER_COMPARE(core.psrFlags);
+    VANTRIXER_COMPARE(core.blockMode);
+    VANTRIXER_COMPARE(core.blockReserved);
+    VANTRIXER_COMPARE(core.cpuStateBytes);
+    VANTRIXER_COMPARE(core.lcdCyclesCopy);
+    VANTRIXER_COMPARE(core.blockLcdCycles);
+    VANTRIXER_COMPARE(core.blockTimerWords);
+    VANTRIXER_COMPARE(core.ioRegWords);
+    VANTRIXER_COMPARE(core.opaqueState);
+    VANTRIXER_COMPARE(dmaRegisterWords);
+#undef VANTRIXER_COMPARE
+    compareArea("systemRom", a.systemRom, b.systemRom);
+    compareArea("workRam", a.workRam, b.workRam);
+    compareArea("internalRam", a.internalRam, b.internalRam);
+    compareArea("ioMemory", a.ioMemory, b.ioMemory);
+    compareArea("paletteRam", a.paletteRam, b.paletteRam);
+    compareArea("videoRam", a.videoRam, b.videoRam);
+    compareArea("objectRam", a.objectRam, b.objectRam);
+    compareArea("pixelBuffer", a.pixelBuffer, b.pixelBuffer);
+    return names;
+}
+
+}  // namespace vantrixer::testing

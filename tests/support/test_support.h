@@ -55,4 +55,8 @@ struct CommandResult {
 CommandResult runCli(const std::vector<std::string>& arguments,
                      const std::filesystem::path& workingFolder);
 
+// The names of the fields ("flagN", "core.ioRegWords", "workRam", ...) in which two states
+// differ. The memory map is left out: it holds each state's own area addresses.
+std::vector<std::string> differingFields(const MachineState& a, const MachineState& b);
+
 }  // namespace vantrixer::testing

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Converts a batch of states with -j 1 and with -j N, each way, and prints the speed-up; the
+# aim is at least 0.8 x N on N cores. Beside it, the same zlib work done by N bare zlib
+# processes shows how far the machine itself scales. Runs alternate between the settings.
+# usage: bench/batch.sh [FILES] [N] [RUNS]   (defaults: 1000 files, N = cores, 3 runs)
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+files=${1:-1000}
+cores=$(bench_cores)
+jobs=${2:-$cores}
+runs=${3:-3}
+bench_require "$bench_cli" "$bench_inputs" "$bench_floor"
+if ! "$bench_cli" to-sv0 --help | grep -q -- '--jobs'; then
+  echo "error: $bench_cli has no batch mode (-j N) yet" >&2
+  exit 1
+fi
+bench_workspace
+cd "$bench_work"
+"$bench_inputs" .
+gzip -dc game1.sgm > game.raw
+mkdir sgm sv0 floor
+for ((i = 1; i <= files; i++)); do
+  name=$(printf 'game%04d_' "$i")
+  cp game1.sgm "sgm/${name}1.sgm"
+  cp game.sv0 "sv0/$name.sv0"
+  echo "floor/$name.gz" >> floor-outputs
+done
+
+to_sv0() { "$bench_cli" to-sv0 -q -f -j "$1" --out-dir out-sv0 sgm/*.sgm; }
+to_sgm() { "$bench_cli" to-sgm -q -f -j "$1" --rom game.gba --out-dir out-sgm sv0/*.sv0; }
+
+# The floor: the same files split evenly over N bare zlib processes.
+share() { echo $(((files + $1 - 1) / $1)); }
+inflate_floor() { printf '%s\n' sgm/*.sgm | xargs -P "$1" -n "$(share "$1")" "$bench_floor" inflate; }
+deflate_floor() { xargs -P "$1" -n "$(share "$1")" "$bench_floor" deflate game.raw < floor-outputs; }
+directions=(to_sv0 inflate_floor to_sgm deflate_floor)
+
+for direction in "${directions[@]}"; do
+  "$direction" "$jobs"  # untimed: caches warm, outputs exist
+done
+for ((run = 0; run < runs; run++)); do
+  for direction in "${directions[@]}"; do
+    bench_seconds "$direction" 1 >> "$direction.1.times"
+    bench_seconds "$direction" "$jobs" >> "$direction.$jobs.times"
+  done
+done
+
+echo "Batches of $files files, median of $runs runs, $cores cores, files in $(df -T . | awk 'NR == 2 { print $2 }')"
+for direction in "${directions[@]}"; do
+  one=$(bench_median < "$direction.1.times")
+  many=$(bench_median < "$direction.$jobs.times")
+  case $direction in
+    to_sv0) label="vantrixer-cli to-sv0" ;;
+    to_sgm) label="vantrixer-cli to-sgm" ;;
+    inflate_floor) label="bare zlib inflate" ;;
+    deflate_floor) label="bare zlib deflate" ;;
+  esac
+  awk -v d="$label" -v f="$files" -v n="$jobs" -v a="$one" -v b="$many" 'BEGIN {
+    printf "%-21s -j 1 %.2f s (%.0f files/s), -j %d %.2f s (%.0f files/s): speed-up %.2f = %.2f x N\n",
+           d, a, f / a, n, b, f / b, a / b, a / b / n }'
+done

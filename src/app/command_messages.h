@@ -1,0 +1,34 @@
+#pragma once
+
+#include "formats/outcome.h"
+#include "translate/conversion.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vantrixer::app {
+
+// What the window tells the user. The first four are the program's fixed texts, kept byte
+// for byte (the trailing space and line break included).
+inline constexpr const char* selectCartridgeText = "Now, select cartridge(ROM) file ";
+inline constexpr const char* noCartridgeText = "No input ROM file..";
+
+std::string sv0WrittenText(const std::string& outputName);  // "Convert to Vantrix file : %s \n"
+std::string sgmWrittenText(const std::string& outputName);  // "Convert to VBA file : %s \n"
+
+// "Could not read game1.sgm: the file is empty." The reason comes from the library.
+std::string readFailedText(const std::string& fileName, const Outcome& outcome);
+std::string writeFailedText(const std::string& fileName, const Outcome& outcome);
+
+// A chosen name with fewer characters than its output-name rule replaces.
+std::string nameTooShortText(const std::string& chosenName, std::size_t charactersNeeded);
+
+// The library's warning texts, one per line, for a single message box.
+std::string warningsText(const std::vector<ConversionWarning>& warnings);
+
+// The window cannot give the state its memory areas, so no conversion could run.
+inline constexpr const char* noMemoryAreasText =
+    "Vantrixer cannot start: there is not enough memory for the emulated console's memory.";
+
+}  // namespace vantrixer::app

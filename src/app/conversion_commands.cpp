@@ -1,0 +1,115 @@
+#include "app/conversion_commands.h"
+
+#include "app/command_messages.h"
+#include "app/output_names.h"
+#include "formats/vantrix_file.h"
+#include "formats/vba_file.h"
+#include "translate/conversion.h"
+#include "translate/translate.h"
+
+#include <utility>
+#include <vector>
+
+namespace vantrixer::app {
+
+ConversionCommands::ConversionCommands(MachineState& state, Platform& platform, TraceSink trace,
+                                       std::filesystem::path startFolder)
+    : state_(state), platform_(platform), trace_(trace), folder_(std::move(startFolder))
+{
+}
+
+std::optional<ChosenFile> ConversionCommands::choose(const char* pattern)
+{
+    std::optional<ChosenFile> chosen = platform_.chooseFileToOpen(pattern, folder_);
+    if (chosen) {
+        folder_ = chosen->folder;
+    }
+    return chosen;
+}
+
+void ConversionCommands::ConvertSgmToSv0()
+{
+    if (const std::optional<ChosenFile> sgm = choose("*.sgm")) {
+        ConvertSgmToSv0(*sgm);
+    }
+}
+
+void ConversionCommands::ConvertSgmToSv0(const ChosenFile& sgm)
+{
+    folder_ = sgm.folder;
+    const std::optional<std::string> outputName = sv0NameFor(sgm.name);
+    if (!outputName) {
+        platform_.showMessage(nameTooShortText(sgm.name, sv0RuleReplaces));
+        return;
+    }
+
+    SgmFileInfo info;
+    if (const Outcome read = readVbaFile(state_, sgm.path(), trace_, &info); !read) {
+        platform_.showMessage(readFailedText(sgm.name, read));
+        return;
+    }
+    // Told after the completion message: the conversion goes ahead, as a .sv0 cannot hold more.
+    std::vector<ConversionWarning> warnings;
+    if (!isKnownSgmVersion(info.version)) {
+        warnings.push_back(unknownVersionWarning(sgm.name, info.version));
+    }
+    for (ConversionWarning& warning : sv0CarryWarnings(state_, sgm.name)) {
+        warnings.push_back(std::move(warning));
+    }
+
+    translateVbaToVantrix(state_);
+
+    const ChosenFile output{sgm.folder, *outputName};
+    if (const Outcome written = writeVantrixFile(state_, output.path(), trace_); !written) {
+        platform_.showMessage(writeFailedText(output.name, written));
+        return;
+    }
+    platform_.showMessage(sv0WrittenText(output.name));
+    if (!warnings.empty()) {
+        platform_.showMessage(warningsText(warnings));
+    }
+}
+
+void ConversionCommands::ConvertSv0ToSgm()
+{
+    if (const std::optional<ChosenFile> sv0 = choose("*.sv0")) {
+        ConvertSv0ToSgm(*sv0);
+    }
+}
+
+void ConversionCommands::ConvertSv0ToSgm(const ChosenFile& sv0)
+{
+    folder_ = sv0.folder;
+    platform_.showMessage(selectCartridgeText);
+    const std::optional<ChosenFile> cartridge = choose("*.gba");
+    if (!cartridge) {
+        platform_.showMessage(noCartridgeText);
+        return;
+    }
+
+    const std::optional<std::string> outputName = sgmNameFor(sv0.name);
+    if (!outputName) {
+        platform_.showMessage(nameTooShortText(sv0.name, sgmRuleReplaces));
+        return;
+    }
+    // Written whole rather than through a fixed-size format buffer: names may be long.
+    trace_.write(">> sgm file = " + *outputName + "\n");
+
+    // Read where it was chosen, not in the cartridge's folder: a same-named file there
+    // would otherwise be converted instead.
+    if (const Outcome read = readVantrixFile(state_, sv0.path()); !read) {
+        platform_.showMessage(readFailedText(sv0.name, read));
+        return;
+    }
+
+    translateVantrixToVba(state_, trace_);
+
+    const ChosenFile output{cartridge->folder, *outputName};
+    if (const Outcome written = writeVbaFile(state_, output.path(), cartridge->path(), trace_); !written) {
+        platform_.showMessage(writeFailedText(output.name, written));
+        return;
+    }
+    platform_.showMessage(sgmWrittenText(output.name));
+}
+
+}  // namespace vantrixer::app

@@ -1,0 +1,25 @@
+#include "app/converter_app.h"
+
+#include "app/converter_dialog.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vantrixer::app {
+
+ConverterApp::ConverterApp() : state_(std::make_unique<MachineState>())
+{
+}
+
+int ConverterApp::InitInstance()
+{
+    // The library's trace lines go to standard output, as diagnostics.
+    ConverterDialog dialog(*state_, TraceSink(stdout));
+    if (!dialog.OnInitDialog()) {
+        return EXIT_FAILURE;
+    }
+    dialog.exec();
+    return EXIT_SUCCESS;
+}
+
+}  // namespace vantrixer::app

@@ -1,0 +1,11 @@
+#include "app/converter_app.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    // Ties the window to its desktop entry, which gives it its icon on Wayland.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vantrixer"));
+    return vantrixer::app::ConverterApp().InitInstance();
+}

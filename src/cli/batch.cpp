@@ -1,0 +1,139 @@
+#include "cli/batch.h"
+
+#include "cli/progress_bar.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace vantrixer::cli {
+
+void FileReport::error(const std::string& text)
+{
+    err += std::string(programName) + ": " + text + "\n";
+}
+
+void FileReport::warning(const std::string& text)
+{
+    err += std::string(programName) + ": warning: " + text + "\n";
+}
+
+namespace {
+
+class OrderedPrinter {
+public:
+    OrderedPrinter(std::size_t count, const Console& console, bool progress)
+        : reports_(count), finished_(count, false), console_(console)
+    {
+        if (progress) {
+            bar_.emplace(console.err, count);
+            bar_->draw(0);
+        }
+    }
+
+    void finish(std::size_t index, FileReport report)
+    {
+        const std::lock_guard lock(mutex_);
+        reports_[index] = std::move(report);
+        finished_[index] = true;
+        ++done_;
+        if (reports_[index].succeeded) {
+            ++succeeded_;
+        }
+        bool cleared = false;
+        while (next_ < reports_.size() && finished_[next_]) {
+            const FileReport& ready = reports_[next_];
+            if (!ready.out.empty() || !ready.err.empty()) {
+                if (bar_ && !cleared) {
+                    bar_->clear();
+                    cleared = true;
+                }
+                std::fputs(ready.out.c_str(), console_.out);
+                std::fflush(console_.out);
+                std::fputs(ready.err.c_str(), console_.err);
+            }
+            reports_[next_] = {};  // the text is out; keep memory flat in long batches
+            ++next_;
+        }
+        if (bar_) {
+            if (done_ < reports_.size()) {
+                bar_->draw(done_);
+            } else {
+                bar_->clear();
+            }
+        }
+    }
+
+    std::size_t succeeded() const { return succeeded_; }
+
+private:
+    std::mutex mutex_;
+    std::vector<FileReport> reports_;
+    std::vector<bool> finished_;
+    std::size_t next_ = 0;
+    std::size_t done_ = 0;
+    std::size_t succeeded_ = 0;
+    Console console_;
+    std::optional<ProgressBar> bar_;
+};
+
+FileReport runGuarded(const std::function<FileReport(std::size_t)>& task, std::size_t index)
+{
+    try {
+        return task(index);
+    } catch (const std::bad_alloc&) {
+        FileReport report;
+        report.error("not enough memory");
+        return report;
+    } catch (const std::exception& error) {
+        FileReport report;
+        report.error(error.what());
+        return report;
+    }
+}
+
+}  // namespace
+
+int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& task,
+             const BatchOptions& options, const Console& console)
+{
+    const bool progress = count > 1 && !options.quiet && ::isatty(::fileno(console.err)) == 1;
+    OrderedPrinter printer(count, console, progress);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t index = next++; index < count; index = next++) {
+            printer.finish(index, runGuarded(task, index));
+        }
+    };
+
+    // The calling thread is one of the workers, so a batch finishes even if no thread can be
+    // started.
+    const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < workers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+
+    const std::size_t failed = count - printer.succeeded();
+    if (count > 1 && (failed > 0 || !options.quiet)) {
+        std::fprintf(failed > 0 ? console.err : console.out, "%zu converted, %zu failed\n",
+                     printer.succeeded(), failed);
+    }
+    return failed > 0 ? exitFailure : exitSuccess;
+}
+
+}  // namespace vantrixer::cli

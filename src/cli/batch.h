@@ -1,0 +1,34 @@
+#pragma once
+
+#include "cli/cli.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace vantrixer::cli {
+
+// What one file of a batch says, kept until it is its turn: the files' lines appear in the
+// order the files were given, however the work was spread over threads.
+struct FileReport {
+    bool succeeded = false;
+    std::string out;  // for standard output
+    std::string err;  // for standard error
+
+    void error(const std::string& text);    // "vantrixer-cli: <text>"
+    void warning(const std::string& text);  // "vantrixer-cli: warning: <text>"
+};
+
+struct BatchOptions {
+    unsigned jobs = 1;
+    bool quiet = false;
+};
+
+// Runs task(0) to task(count - 1) on up to `jobs` threads; one that fails does not stop the
+// others. With more than one file it ends with the line "N converted, M failed" (on standard
+// error when one failed) and, on a terminal and without `quiet`, shows a progress bar on
+// standard error meanwhile. Returns exitFailure when any file failed.
+int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& task,
+             const BatchOptions& options, const Console& console);
+
+}  // namespace vantrixer::cli

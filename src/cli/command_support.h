@@ -1,0 +1,31 @@
+#pragma once
+
+#include "cli/arguments.h"
+#include "cli/cli.h"
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace vantrixer::cli {
+
+// What a subcommand does first: parse its options, or show its help. Nothing is returned
+// when the command is done already (help shown, or a usage error reported); `exitStatus`
+// then holds its status.
+struct ParsedCommand {
+    std::optional<ParsedArguments> arguments;
+    int exitStatus = exitSuccess;
+};
+
+ParsedCommand parseCommand(std::span<const std::string> arguments, std::span<const OptionSpec> options,
+                           const char* command, const char* help, const Console& console);
+
+// An existing output is kept unless --force, as gzip does; the refusal as a sentence.
+std::optional<std::string> refusalToReplace(const std::filesystem::path& output, bool force);
+
+// -j N: a whole number of parallel conversions from 1 to 1,024; nothing for anything else.
+std::optional<unsigned> parseJobCount(const std::string& text);
+unsigned defaultJobCount();
+
+}  // namespace vantrixer::cli

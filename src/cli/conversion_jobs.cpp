@@ -1,0 +1,225 @@
+#include "cli/conversion_jobs.h"
+
+#include "cli/command_support.h"
+#include "cli/output_names.h"
+#include "formats/vantrix_file.h"
+#include "formats/vba_file.h"
+#include "translate/conversion.h"
+
+#include <map>
+#include <system_error>
+
+namespace vantrixer::cli {
+namespace {
+
+// One spelling per file ("a.sv0", "./a.sv0", "out/../a.sv0"), so that clashes show.
+std::filesystem::path comparable(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::absolute(path, error).lexically_normal() : canonical;
+}
+
+// Reads the earlier state that supplies what the input does not carry.
+bool readBase(MachineState& state, const PlannedConversion& plan, const ConversionSettings& settings,
+              const TraceSink& trace, FileReport& report)
+{
+    const std::filesystem::path& base = *settings.base;
+    if (plan.direction == Direction::toSv0) {
+        if (Outcome read = readVantrixFile(state, base); !read) {
+            report.error(base.string() + ": " + read.reason());
+            return false;
+        }
+        return true;
+    }
+    SgmFileInfo info;
+    if (Outcome read = readVbaFile(state, base, trace, &info); !read) {
+        report.error(base.string() + ": " + read.reason());
+        return false;
+    }
+    if (!isKnownSgmVersion(info.version)) {
+        const ConversionWarning warning = unknownVersionWarning(base.string(), info.version);
+        if (settings.strict) {
+            report.error("not converted (--strict): " + warning.text);
+            return false;
+        }
+        report.warning(warning.text);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& arguments,
+                                                         const char* command, const Console& console,
+                                                         int& exitStatus)
+{
+    ConversionSettings settings;
+    const auto fail = [&](const std::string& text) {
+        exitStatus = usageError(console, command, text);
+        return std::nullopt;
+    };
+    const auto path = [&](std::string_view name) -> std::optional<std::filesystem::path> {
+        if (const auto value = arguments.value(name)) {
+            return std::filesystem::path(*value);
+        }
+        return std::nullopt;
+    };
+    settings.output = path("output");
+    settings.outDir = path("out-dir");
+    settings.rom = path("rom");
+    settings.romDir = path("rom-dir");
+    settings.base = path("base");
+    settings.force = arguments.has("force");
+    settings.strict = arguments.has("strict");
+    settings.quiet = arguments.has("quiet");
+    settings.trace = arguments.has("trace");
+    settings.jobs = defaultJobCount();
+
+    if (settings.output && arguments.operands.size() > 1) {
+        return fail("-o names one output file; for several inputs use --out-dir DIR");
+    }
+    if (settings.output && settings.outDir) {
+        return fail("give either -o or --out-dir, not both");
+    }
+    if (settings.rom && settings.romDir) {
+        return fail("give either --rom or --rom-dir, not both");
+    }
+    if (const auto slotText = arguments.value("slot")) {
+        const auto slot = parseSlot(*slotText);
+        if (!slot) {
+            return fail("--slot takes a number from 1 to 10, not '" + *slotText + "'");
+        }
+        settings.slot = *slot;
+    }
+    if (const auto jobsText = arguments.value("jobs")) {
+        const auto jobs = parseJobCount(*jobsText);
+        if (!jobs) {
+            return fail("-j takes a number of parallel conversions from 1 to 1024, not '" + *jobsText + "'");
+        }
+        settings.jobs = *jobs;
+    }
+    if (settings.outDir) {
+        std::error_code error;
+        std::filesystem::create_directories(*settings.outDir, error);
+        if (!std::filesystem::is_directory(*settings.outDir, error)) {
+            reportError(console, settings.outDir->string() + ": cannot be used as the output folder" +
+                                     (error ? ": " + error.message() : std::string()));
+            exitStatus = exitFailure;
+            return std::nullopt;
+        }
+    }
+    return settings;
+}
+
+PlannedConversion planConversion(const std::filesystem::path& input, Direction direction,
+                                 const ConversionSettings& settings)
+{
+    PlannedConversion plan;
+    plan.input = input;
+    plan.direction = direction;
+    std::filesystem::path defaultName;
+    if (direction == Direction::toSv0) {
+        defaultName = defaultSv0Name(input);
+    } else {
+        if (settings.romDir) {
+            plan.cartridge = *settings.romDir / (input.stem().string() + ".gba");
+            std::error_code error;
+            if (!std::filesystem::exists(plan.cartridge, error)) {
+                plan.refusal = input.string() + ": no cartridge image " + plan.cartridge.string() +
+                               " for it (--rom-dir looks for <name of the save state>.gba)";
+            }
+        } else if (settings.rom) {
+            plan.cartridge = *settings.rom;
+        }
+        defaultName = defaultSgmName(input, plan.cartridge, settings.slot);
+    }
+    if (settings.output) {
+        plan.output = *settings.output;
+    } else if (settings.outDir) {
+        plan.output = *settings.outDir / defaultName.filename();
+    } else {
+        plan.output = defaultName;
+    }
+    return plan;
+}
+
+void refuseClashes(std::vector<PlannedConversion>& plans)
+{
+    std::map<std::filesystem::path, std::size_t> inputs;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        inputs.emplace(comparable(plans[i].input), i);
+    }
+    std::map<std::filesystem::path, std::size_t> outputs;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        PlannedConversion& plan = plans[i];
+        if (plan.refusal) {
+            continue;
+        }
+        const std::filesystem::path output = comparable(plan.output);
+        const auto [claimed, isNew] = outputs.emplace(output, i);
+        const auto input = inputs.find(output);
+        if (!isNew) {
+            plan.refusal = plan.input.string() + ": not converted: its output " + plan.output.string() +
+                           " is also the output of " + plans[claimed->second].input.string() +
+                           "; convert it on its own with -o";
+        } else if (input != inputs.end() && input->second != i) {
+            plan.refusal = plan.input.string() + ": not converted: its output " + plan.output.string() +
+                           " is another input of this batch";
+        }
+    }
+}
+
+FileReport runConversion(const PlannedConversion& plan, const ConversionSettings& settings)
+{
+    FileReport report;
+    if (plan.refusal) {
+        report.error(*plan.refusal);
+        return report;
+    }
+    const TraceSink trace = settings.trace ? TraceSink(&report.out) : TraceSink();
+    const auto state = makeMachineState();
+    if (!state) {
+        report.error("not enough memory for a machine state");
+        return report;
+    }
+    if (settings.base && !readBase(*state, plan, settings, trace, report)) {
+        return report;
+    }
+    if (const auto refusal = refusalToReplace(plan.output, settings.force)) {
+        report.error(*refusal);
+        return report;
+    }
+    ConversionResult result;
+    if (plan.direction == Direction::toSv0) {
+        result = convertVbaToVantrix(*state, plan.input, plan.output, trace, {.strict = settings.strict});
+    } else {
+        result = convertVantrixToVba(*state, plan.input, plan.cartridge, plan.output, trace);
+    }
+    // A --strict refusal names its warning itself.
+    if (result.failedAt != ConversionResult::Stage::check) {
+        for (const ConversionWarning& warning : result.warnings) {
+            report.warning(warning.text);
+        }
+    }
+    if (!result) {
+        const bool atWrite = result.failedAt == ConversionResult::Stage::write;
+        report.error((atWrite ? plan.output : plan.input).string() + ": " + result.outcome.reason());
+        return report;
+    }
+    if (!settings.quiet) {
+        report.out += plan.input.string() + " -> " + plan.output.string() + "\n";
+    }
+    report.succeeded = true;
+    return report;
+}
+
+int runConversions(const std::vector<PlannedConversion>& plans, const ConversionSettings& settings,
+                   const Console& console)
+{
+    return runBatch(
+        plans.size(), [&](std::size_t index) { return runConversion(plans[index], settings); },
+        {.jobs = settings.jobs, .quiet = settings.quiet}, console);
+}
+
+}  // namespace vantrixer::cli

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "cli/arguments.h"
+#include "cli/batch.h"
+#include "cli/cli.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrixer::cli {
+
+enum class Direction { toSv0, toSgm };
+
+// The options that the conversion commands share, checked.
+struct ConversionSettings {
+    std::optional<std::filesystem::path> output;  // -o: only with one input
+    std::optional<std::filesystem::path> outDir;
+    std::optional<std::filesystem::path> rom;
+    std::optional<std::filesystem::path> romDir;
+    std::optional<std::filesystem::path> base;
+    int slot = 1;
+    bool force = false;
+    bool strict = false;
+    bool quiet = false;
+    bool trace = false;
+    unsigned jobs = 1;
+};
+
+// Reads the shared options of `command`; on a mistake reports it and returns nothing, with
+// the usage status in `exitStatus`.
+std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& arguments,
+                                                         const char* command, const Console& console,
+                                                         int& exitStatus);
+
+// One input with everything decided before any file is written. A refusal found while
+// planning (its direction cannot be told, its output is another file's too) fails the file
+// without touching anything.
+struct PlannedConversion {
+    std::filesystem::path input;
+    Direction direction = Direction::toSv0;
+    std::filesystem::path cartridge;
+    std::filesystem::path output;
+    std::optional<std::string> refusal;
+};
+
+// The output name and cartridge of `input` converted in `direction`.
+PlannedConversion planConversion(const std::filesystem::path& input, Direction direction,
+                                 const ConversionSettings& settings);
+
+// Two files of one batch must not write the same output, nor one write over another's
+// input while that is read: the later file in command-line order is refused, so that which
+// file wins never depends on timing.
+void refuseClashes(std::vector<PlannedConversion>& plans);
+
+FileReport runConversion(const PlannedConversion& plan, const ConversionSettings& settings);
+
+// Runs the planned conversions as one batch.
+int runConversions(const std::vector<PlannedConversion>& plans, const ConversionSettings& settings,
+                   const Console& console);
+
+}  // namespace vantrixer::cli

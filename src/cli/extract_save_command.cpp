@@ -1,0 +1,103 @@
+#include "cli/extract_save_command.h"
+
+#include "cli/battery_save.h"
+#include "cli/command_support.h"
+#include "cli/output_names.h"
+#include "formats/atomic_file.h"
+
+namespace vantrixer::cli {
+
+const char* const extractSaveHelp =
+    "Usage: vantrixer-cli extract-save [OPTION]... FILE\n"
+    "Write the game's battery save, the part of a save state (.sgm or .sv0) that the game\n"
+    "itself keeps, as the raw .sav file that emulators load. The state's save type says\n"
+    "which memory that is: 1 and 4 (EEPROM, 4 with a sensor) give the EEPROM's bytes, 2\n"
+    "(SRAM) 32,768 bytes, 3 (flash) the flash memory. Save types 0 (automatic) and 5\n"
+    "(none) do not say it: then --type must. A .sv0 records neither the EEPROM's size\n"
+    "(give --size) nor the flash size, and holds only the first 64 KiB of a flash save.\n"
+    "Without -o the output is written next to FILE, named after the game:\n"
+    "game1.sgm (slot 1 of game.gba) gives game.sav.\n"
+    "\n"
+    "  -o, --output FILE            write the save to FILE\n"
+    "  -t, --type eeprom|sram|flash the memory the game saves to\n"
+    "      --size 512|8192          the EEPROM's size in bytes\n"
+    "  -f, --force                  replace an existing output file\n"
+    "  -q, --quiet                  print nothing on success\n"
+    "  -h, --help                   show this help\n"
+    "\n"
+    "Exit status: 0 on success, 1 when nothing could be written, 2 for a usage error.\n";
+
+namespace {
+
+constexpr OptionSpec extractOptions[] = {
+    {"output", 'o', true}, {"type", 't', true},   {"size", 0, true},
+    {"force", 'f', false}, {"quiet", 'q', false}, {"help", 'h', false},
+};
+
+Outcome writeSave(const std::filesystem::path& output, std::span<const std::uint8_t> bytes)
+{
+    AtomicFile file;
+    if (Outcome created = file.create(output); !created) {
+        return created;
+    }
+    if (Outcome written = file.writeAll(bytes); !written) {
+        return written;
+    }
+    return file.commit();
+}
+
+}  // namespace
+
+int runExtractSave(std::span<const std::string> arguments, const Console& console)
+{
+    ParsedCommand parsed = parseCommand(arguments, extractOptions, "extract-save", extractSaveHelp, console);
+    if (!parsed.arguments) {
+        return parsed.exitStatus;
+    }
+    const ParsedArguments& args = *parsed.arguments;
+    if (args.operands.size() != 1) {
+        return usageError(console, "extract-save", "give one save state at a time");
+    }
+    SaveRequest request;
+    if (const auto type = args.value("type")) {
+        request.memory = parseSaveMemory(*type);
+        if (!request.memory) {
+            return usageError(console, "extract-save", "--type takes eeprom, sram or flash, not '" + *type + "'");
+        }
+    }
+    if (const auto size = args.value("size")) {
+        if (*size != "512" && *size != "8192") {
+            return usageError(console, "extract-save", "--size takes 512 or 8192, not '" + *size + "'");
+        }
+        request.eepromSize = static_cast<std::uint32_t>(std::stoul(*size));
+    }
+
+    const std::filesystem::path input = args.operands.front();
+    LoadedState loaded;
+    if (Outcome read = loadState(input, loaded); !read) {
+        reportError(console, input.string() + ": " + read.reason());
+        return exitFailure;
+    }
+    const BatterySave save = batterySave(loaded, request);
+    if (!save) {
+        reportError(console, input.string() + ": " + save.refusal);
+        return exitFailure;
+    }
+    const std::filesystem::path output =
+        args.value("output").value_or(defaultSavName(input, loaded.isSgm()).string());
+    if (const auto refusal = refusalToReplace(output, args.has("force"))) {
+        reportError(console, *refusal);
+        return exitFailure;
+    }
+    if (Outcome written = writeSave(output, save.bytes); !written) {
+        reportError(console, output.string() + ": " + written.reason());
+        return exitFailure;
+    }
+    if (!args.has("quiet")) {
+        std::fprintf(console.out, "%s -> %s (%s, %s bytes)\n", input.c_str(), output.c_str(),
+                     saveMemoryName(save.memory), groupedNumber(save.bytes.size()).c_str());
+    }
+    return exitSuccess;
+}
+
+}  // namespace vantrixer::cli

@@ -1,0 +1,194 @@
+#include "cli/info_command.h"
+
+#include "cli/command_support.h"
+#include "cli/state_facts.h"
+#include "formats/outcome.h"
+
+#include <nlohmann/json.hpp>
+
+namespace vantrixer::cli {
+
+const char* const infoHelp =
+    "Usage: vantrixer-cli info [OPTION]... FILE...\n"
+    "Show what each save state (.sgm or .sv0, told by its content) holds: its format and\n"
+    "size, for a .sgm the version and the game title, the program counter, ARM or Thumb\n"
+    "state, the processor mode, the condition flags (NZCV; '-' for a clear flag), the\n"
+    "display mode and the layers and windows it shows, the save type, the EEPROM and\n"
+    "flash sizes (for a 128 KiB flash also whether its second half, which a .sv0 cannot\n"
+    "carry, holds data) and whether direct sound A is on. A .sv0 records neither size.\n"
+    "\n"
+    "      --json   print one JSON object per file, one per line\n"
+    "  -h, --help   show this help\n"
+    "\n"
+    "Exit status: 0 when every file was read, 1 when one could not be, 2 for a usage error.\n";
+
+namespace {
+
+constexpr OptionSpec infoOptions[] = {
+    {"json", 0, false},
+    {"help", 'h', false},
+};
+
+std::string hexWord(std::uint32_t value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(value));
+    return text;
+}
+
+// A title is 16 bytes from a file; control bytes must not reach the terminal.
+std::string printable(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::string joined(const std::vector<std::string>& names)
+{
+    if (names.empty()) {
+        return "none";
+    }
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : " ") + name;
+    }
+    return text;
+}
+
+std::string byteSize(std::uint32_t bytes)
+{
+    if (bytes != 0 && bytes % 1024 == 0) {
+        return std::to_string(bytes / 1024) + " KiB (" + hexWord(bytes, 1) + ")";
+    }
+    return groupedNumber(bytes) + " bytes (" + hexWord(bytes, 1) + ")";
+}
+
+const char* secondHalf(bool holdsData)
+{
+    return holdsData ? "holds data" : "blank";
+}
+
+constexpr const char* notInSv0 = "not recorded in a .sv0 file";
+
+void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
+{
+    const auto line = [out](const char* label, const std::string& value) {
+        std::fprintf(out, "  %-16s %s\n", label, value.c_str());
+    };
+    std::fprintf(out, "%s\n", printable(file).c_str());
+    const bool sgm = facts.format == "sgm";
+    line("format", std::string(sgm ? "VBA save state (.sgm)" : "Vantrix save state (.sv0)") +
+                       (sgm ? (facts.compressed ? ", gzip-compressed" : ", uncompressed") : "") + ", " +
+                       groupedNumber(facts.size) + " bytes");
+    if (facts.version) {
+        line("version", std::to_string(*facts.version) + (facts.versionKnown ? " (known)" : " (not a known version)"));
+    }
+    if (facts.title) {
+        line("title", printable(*facts.title));
+    }
+    line("program counter", hexWord(facts.programCounter, 8) + (facts.thumb ? ", Thumb state" : ", ARM state"));
+    const auto modeName = processorModeName(facts.cpuMode);
+    line("processor mode", modeName ? *modeName + " (" + hexWord(facts.cpuMode, 2) + ")" : facts.cpuModeName);
+    line("flags", facts.flags);
+    line("display", "mode " + std::to_string(facts.displayMode) + ", layers " + joined(facts.layers) +
+                        ", windows " + joined(facts.windows));
+    line("save type", std::to_string(facts.saveType) + " (" + facts.saveTypeName + ")");
+    line("EEPROM size", facts.eepromSize ? groupedNumber(*facts.eepromSize) + " bytes" : notInSv0);
+    if (facts.flashSize) {
+        std::string flash = byteSize(*facts.flashSize);
+        if (facts.flashSecondHalfHoldsData) {
+            flash += std::string(", second half ") + secondHalf(*facts.flashSecondHalfHoldsData);
+        }
+        line("flash size", flash);
+    } else {
+        line("flash size", notInSv0);
+    }
+    line("direct sound A", facts.directSoundA ? "on" : "off");
+}
+
+nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
+{
+    const auto orNull = [](const auto& value) {
+        return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+    };
+    nlohmann::json object{
+        {"file", file},
+        {"format", facts.format},
+        {"compressed", facts.compressed},
+        {"size", facts.size},
+        {"version", orNull(facts.version)},
+        {"versionKnown", facts.version ? nlohmann::json(facts.versionKnown) : nlohmann::json(nullptr)},
+        {"title", orNull(facts.title)},
+        {"programCounter", facts.programCounter},
+        {"instructionSet", facts.thumb ? "Thumb" : "ARM"},
+        {"processorMode", facts.cpuModeName},
+        {"processorModeValue", facts.cpuMode},
+        {"flags", facts.flags},
+        {"displayMode", facts.displayMode},
+        {"layers", facts.layers},
+        {"windows", facts.windows},
+        {"saveType", facts.saveType},
+        {"saveTypeName", facts.saveTypeName},
+        {"eepromSize", orNull(facts.eepromSize)},
+        {"flashSize", orNull(facts.flashSize)},
+        {"flashSecondHalf", facts.flashSecondHalfHoldsData
+                                ? nlohmann::json(secondHalf(*facts.flashSecondHalfHoldsData))
+                                : nlohmann::json(nullptr)},
+        {"directSoundA", facts.directSoundA},
+    };
+    return object;
+}
+
+void printJson(const nlohmann::json& object, std::FILE* out)
+{
+    // Names and titles come from files; bytes that are no UTF-8 must not stop the output.
+    const std::string text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::fprintf(out, "%s\n", text.c_str());
+}
+
+}  // namespace
+
+int runInfo(std::span<const std::string> arguments, const Console& console)
+{
+    ParsedCommand parsed = parseCommand(arguments, infoOptions, "info", infoHelp, console);
+    if (!parsed.arguments) {
+        return parsed.exitStatus;
+    }
+    const bool json = parsed.arguments->has("json");
+    int status = exitSuccess;
+    bool first = true;
+    for (const std::string& file : parsed.arguments->operands) {
+        LoadedState loaded;
+        if (Outcome read = loadState(file, loaded); !read) {
+            reportError(console, file + ": " + read.reason());
+            if (json) {
+                printJson({{"file", file}, {"error", read.reason()}}, console.out);
+            }
+            status = exitFailure;
+            continue;
+        }
+        const StateFacts facts = factsOf(loaded);
+        if (json) {
+            printJson(jsonOf(file, facts), console.out);
+        } else {
+            if (!first) {
+                std::fputc('\n', console.out);
+            }
+            printText(file, facts, console.out);
+            first = false;
+        }
+    }
+    return status;
+}
+
+}  // namespace vantrixer::cli

@@ -1,0 +1,124 @@
+#include "cli/state_facts.h"
+
+#include "translate/conversion.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vantrixer::cli {
+namespace {
+
+constexpr std::uint32_t largeFlashSize = 0x20000;
+
+struct NamedValue {
+    std::uint32_t value;
+    const char* name;
+};
+
+constexpr std::array<NamedValue, 7> processorModes{{
+    {0x10, "User"},
+    {0x11, "FIQ"},
+    {0x12, "IRQ"},
+    {0x13, "Supervisor"},
+    {0x17, "Abort"},
+    {0x1B, "Undefined"},
+    {0x1F, "System"},
+}};
+
+// The VBA emulator's numbering of save memories.
+constexpr std::array<NamedValue, 6> saveTypes{{
+    {0, "automatic"},
+    {1, "EEPROM"},
+    {2, "SRAM"},
+    {3, "flash"},
+    {4, "EEPROM with sensor"},
+    {5, "none"},
+}};
+
+std::optional<std::string> nameIn(std::span<const NamedValue> table, std::uint32_t value)
+{
+    const auto found = std::find_if(table.begin(), table.end(),
+                                    [value](const NamedValue& entry) { return entry.value == value; });
+    if (found == table.end()) {
+        return std::nullopt;
+    }
+    return found->name;
+}
+
+std::string hex(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
+    return text;
+}
+
+// The display control register: bits 8 to 12 switch the layers on, 13 to 15 the windows.
+constexpr std::array<const char*, 5> layerNames{"BG0", "BG1", "BG2", "BG3", "OBJ"};
+constexpr std::array<const char*, 3> windowNames{"WIN0", "WIN1", "OBJWIN"};
+
+std::vector<std::string> bitsNamed(std::uint16_t word, unsigned firstBit, std::span<const char* const> names)
+{
+    std::vector<std::string> set;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if ((word >> (firstBit + i)) & 1) {
+            set.emplace_back(names[i]);
+        }
+    }
+    return set;
+}
+
+bool flashSecondHalfHoldsData(const MachineState& state)
+{
+    // The library decides what counts as blank; ask it the way a conversion would.
+    const auto warnings = sv0CarryWarnings(state, {});
+    return std::any_of(warnings.begin(), warnings.end(), [](const ConversionWarning& warning) {
+        return warning.kind == ConversionWarning::Kind::flashSecondHalfDropped;
+    });
+}
+
+}  // namespace
+
+std::optional<std::string> processorModeName(std::uint32_t mode)
+{
+    return nameIn(processorModes, mode);
+}
+
+std::optional<std::string> saveTypeName(std::uint32_t saveType)
+{
+    return nameIn(saveTypes, saveType);
+}
+
+StateFacts factsOf(const LoadedState& loaded)
+{
+    const MachineState& state = *loaded.state;
+    StateFacts facts;
+    facts.format = loaded.isSgm() ? "sgm" : "sv0";
+    facts.compressed = loaded.detected.compressed;
+    facts.size = loaded.detected.size;
+    if (loaded.isSgm()) {
+        facts.version = loaded.sgm.version;
+        facts.versionKnown = isKnownSgmVersion(loaded.sgm.version);
+        facts.title = loaded.sgm.title;
+        facts.eepromSize = state.eepromSize;
+        facts.flashSize = state.flashSize;
+        if (state.flashSize == largeFlashSize) {
+            facts.flashSecondHalfHoldsData = flashSecondHalfHoldsData(state);
+        }
+    }
+    facts.programCounter = state.core.registers[15];
+    facts.thumb = state.armState == 0;
+    facts.cpuMode = state.cpuMode;
+    facts.cpuModeName = processorModeName(state.cpuMode).value_or(hex(state.cpuMode));
+    facts.flags = {state.flagN != 0 ? 'N' : '-', state.flagZ != 0 ? 'Z' : '-',
+                   state.flagC != 0 ? 'C' : '-', state.flagV != 0 ? 'V' : '-'};
+    const std::uint16_t displayControl = state.ioRegs[0];
+    facts.displayMode = displayControl & 0x7;
+    facts.layers = bitsNamed(displayControl, 8, layerNames);
+    facts.windows = bitsNamed(displayControl, 13, windowNames);
+    facts.saveType = state.saveType;
+    facts.saveTypeName = saveTypeName(state.saveType).value_or("unknown");
+    facts.directSoundA = state.directSoundAOn != 0;
+    return facts;
+}
+
+}  // namespace vantrixer::cli

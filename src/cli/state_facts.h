@@ -1,0 +1,47 @@
+#pragma once
+
+#include "cli/state_loader.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrixer::cli {
+
+// What a person wants to know about a save state before trusting it, drawn from its VBA view.
+struct StateFacts {
+    std::string format;  // "sgm" or "sv0"
+    bool compressed = false;
+    std::uint64_t size = 0;
+    // A .sgm header; a .sv0 has none.
+    std::optional<std::uint32_t> version;
+    bool versionKnown = false;
+    std::optional<std::string> title;
+
+    std::uint32_t programCounter = 0;
+    bool thumb = false;
+    std::uint32_t cpuMode = 0;
+    std::string cpuModeName;  // "System", or the raw value "0x05"
+    std::string flags;        // "N-C-": the letters of the set flags, '-' for clear ones
+    unsigned displayMode = 0;
+    std::vector<std::string> layers;   // BG0 to BG3, OBJ
+    std::vector<std::string> windows;  // WIN0, WIN1, OBJWIN
+    std::uint32_t saveType = 0;
+    std::string saveTypeName;
+    // Sizes that a .sv0 does not record.
+    std::optional<std::uint32_t> eepromSize;
+    std::optional<std::uint32_t> flashSize;
+    // For a 128 KiB flash: whether the half that a .sv0 cannot carry holds data.
+    std::optional<bool> flashSecondHalfHoldsData;
+    bool directSoundA = false;
+};
+
+StateFacts factsOf(const LoadedState& loaded);
+
+// "System" for 0x1F and so on; nothing for a value that is no processor mode.
+std::optional<std::string> processorModeName(std::uint32_t mode);
+// "automatic", "EEPROM", "SRAM", "flash", "EEPROM with sensor", "none"; nothing otherwise.
+std::optional<std::string> saveTypeName(std::uint32_t saveType);
+
+}  // namespace vantrixer::cli

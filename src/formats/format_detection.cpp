@@ -1,0 +1,68 @@
+#include "formats/format_detection.h"
+
+#include "formats/input_file.h"
+#include "formats/little_endian.h"
+#include "formats/sgm_layout.h"
+#include "formats/sv0_layout.h"
+
+#include <array>
+#include <cerrno>
+
+namespace vantrixer {
+namespace {
+
+// The gzip magic and its only compression method, deflate.
+constexpr std::array<std::uint8_t, 3> gzipMagic{0x1F, 0x8B, 0x08};
+
+// Versions are small counters; a word beyond this is data of some other kind of file.
+constexpr std::uint32_t highestPlausibleVersion = 255;
+
+std::string sizesExpected()
+{
+    return "a .sv0 save state has " + groupedNumber(sv0FileBytes) + " to " +
+           groupedNumber(sv0MaximumBytes) + " bytes, an uncompressed .sgm at least " +
+           groupedNumber(sgmReadBytes) + ", and a .sgm is otherwise gzip-compressed";
+}
+
+}  // namespace
+
+Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected)
+{
+    InputFile file;
+    if (Outcome opened = InputFile::open(fileName, file); !opened) {
+        return opened;
+    }
+    if (file.size() == 0) {
+        return Outcome::failure(Failure::tooShort, "the file is empty");
+    }
+    std::array<std::uint8_t, 4> start{};
+    const long long got = file.readAt(0, start.data(), start.size());
+    if (got < 0) {
+        return Outcome::systemFailure(Failure::cannotOpen, "cannot read", errno);
+    }
+    const auto size = file.size();
+    if (static_cast<std::size_t>(got) >= gzipMagic.size() &&
+        std::equal(gzipMagic.begin(), gzipMagic.end(), start.begin())) {
+        detected = {StateFormat::vba, true, size};
+        return Outcome::success();
+    }
+    if (size >= sv0FileBytes && size <= sv0MaximumBytes) {
+        detected = {StateFormat::vantrix, false, size};
+        return Outcome::success();
+    }
+    if (size >= sgmReadBytes) {
+        const std::uint32_t version = loadLe32(start.data());
+        if (version == 0 || version > highestPlausibleVersion) {
+            return Outcome::failure(Failure::damaged,
+                                    "is not a save state: it is neither gzip-compressed nor does it "
+                                    "start with a .sgm version number (its first word is " +
+                                        std::to_string(version) + ")");
+        }
+        detected = {StateFormat::vba, false, size};
+        return Outcome::success();
+    }
+    return Outcome::failure(Failure::damaged, "is not a save state: it is not gzip-compressed and holds " +
+                                                   groupedNumber(size) + " bytes; " + sizesExpected());
+}
+
+}  // namespace vantrixer

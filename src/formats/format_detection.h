@@ -1,0 +1,24 @@
+#pragma once
+
+#include "formats/outcome.h"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace vantrixer {
+
+enum class StateFormat { vba, vantrix };
+
+struct DetectedFormat {
+    StateFormat format = StateFormat::vba;
+    bool compressed = false;  // a gzip stream rather than the bare layout
+    std::uint64_t size = 0;   // of the file, in bytes
+};
+
+// Tells the two kinds of save state apart by their content, not their names: a gzip stream,
+// or a file of at least the `.sgm` layout's size that starts with a plausible version word,
+// is a VBA state; a file of 505,766 to 512,000 bytes is a Vantrix state. Anything else fails
+// with a reason that says what the file is not.
+Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected);
+
+}  // namespace vantrixer

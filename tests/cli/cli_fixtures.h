@@ -1,0 +1,34 @@
+#pragma once
+
+#include "state/machine_state.h"
+#include "support/test_support.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vantrixer::testing {
+
+// Save-state files made by the library itself, for the command line to work on.
+
+// `state` as a gzip `.sgm` file titled `title`, as the VBA emulator writes it.
+void writeSgm(const MachineState& state, const std::filesystem::path& file,
+              const std::string& title = "FIXTURE GAME");
+// The same, stored without gzip; `version` goes into the header.
+void writeUncompressedSgm(const MachineState& state, const std::filesystem::path& file,
+                          std::uint32_t version = 8);
+// A gzip `.sgm` whose header says `version`.
+void writeSgmWithVersion(const MachineState& state, const std::filesystem::path& file,
+                         std::uint32_t version);
+// `state` translated into the Vantrix view and written as a `.sv0` file.
+void writeSv0(MachineState& state, const std::filesystem::path& file);
+
+// A `.sv0` image with its memory map zeroed: the map records where the writing process
+// held its memory areas, so it differs from run to run (and no reader uses it).
+std::vector<std::uint8_t> withoutMemoryMap(std::vector<std::uint8_t> sv0);
+
+// The names of the files in `folder`, sorted.
+std::vector<std::string> filesIn(const std::filesystem::path& folder);
+
+}  // namespace vantrixer::testing

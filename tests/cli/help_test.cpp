@@ -1,0 +1,61 @@
+// Every subcommand documents itself, and the man page documents what the help offers.
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace vantrixer::testing {
+namespace {
+
+const std::vector<std::string> commands{"to-sv0", "to-sgm", "convert", "info", "diff", "extract-save"};
+
+std::string manPage()
+{
+    std::ifstream in(VANTRIXER_MAN_PAGE);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::set<std::string> longOptions(const std::string& help)
+{
+    std::set<std::string> names;
+    const std::regex option("--([a-z][a-z-]*)");
+    for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it) {
+        names.insert((*it)[1]);
+    }
+    return names;
+}
+
+TEST(Help, EverySubcommandHasItsOwnHelpAndTheManPageKnowsItsOptions)
+{
+    TempDir folder;
+    const std::string man = manPage();
+    ASSERT_FALSE(man.empty()) << VANTRIXER_MAN_PAGE;
+    const auto general = runCli({"--help"}, folder.path());
+    ASSERT_EQ(general.exitStatus, 0);
+
+    for (const std::string& command : commands) {
+        const auto help = runCli({command, "--help"}, folder.path());
+        EXPECT_EQ(help.exitStatus, 0) << command;
+        EXPECT_TRUE(help.out.starts_with("Usage: vantrixer-cli " + command + " ")) << help.out;
+        EXPECT_EQ(runCli({command, "-h"}, folder.path()).out, help.out) << command;
+        EXPECT_NE(general.out.find("  " + command + " "), std::string::npos) << command;
+        EXPECT_NE(man.find(".B vantrixer-cli " + command), std::string::npos) << command;
+
+        const auto options = longOptions(help.out);
+        EXPECT_TRUE(options.count("help")) << command;
+        for (const std::string& option : options) {
+            // roff writes a hyphen in an option as "\-"
+            const std::string roff = "\\-\\-" + std::regex_replace(option, std::regex("-"), "\\-");
+            EXPECT_NE(man.find(roff), std::string::npos) << command << " --" << option << " is not in the man page";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantrixer::testing

@@ -1,0 +1,519 @@
+#include "formats/vba_file.h"
+#include "support/test_support.h"
+#include "translate/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace vantrixer {
+namespace {
+
+using testing::differingFields;
+using testing::TempDir;
+using Bytes = std::vector<std::uint8_t>;
+
+// Where the uncompressed content puts things; the values are the file format's own.
+constexpr std::size_t layoutBytes = 739'838;
+constexpr std::size_t readBytes = 731'738;  // up to the end of the sound list
+constexpr std::size_t coreListAt = 204;
+constexpr std::size_t eepromListAt = 585'703;
+constexpr std::size_t eepromDataAt = 586'252;
+constexpr std::size_t flashListAt = 594'444;
+constexpr std::size_t soundListAt = 725'532;
+constexpr std::size_t soundScaleAt = 731'782;
+constexpr std::size_t trailerWordAt = 731'786;
+
+Bytes le32(std::uint32_t v)
+{
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+}
+
+Bytes slice(const Bytes& bytes, std::size_t at, std::size_t count)
+{
+    return Bytes(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + count));
+}
+
+// gzip at a chosen level; level 0 stores every byte literally, so that one can be damaged
+// without breaking the deflate data.
+Bytes gzipAtLevel(const Bytes& plain, int level)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        ADD_FAILURE() << "deflateInit2 failed";
+        return {};
+    }
+    Bytes packed(deflateBound(&stream, static_cast<uLong>(plain.size())) + 64);
+    stream.next_in = const_cast<Bytef*>(plain.data());
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+// The trace lines of a successful read, built from the reader's format strings.
+std::string expectedReadTrace(const MachineState& s, std::uint32_t version, const std::string& title)
+{
+    std::string text = ">> gzfile is opened.\n";
+    char line[128];
+    std::snprintf(line, sizeof line, ">> version = %d\n", static_cast<int>(version));
+    text += line;
+    text += ">> rom name = " + title + "\n";
+    for (std::size_t i = 0; i < 45; ++i) {
+        std::snprintf(line, sizeof line, ">>>> r%d = %.8X\n", static_cast<int>(i),
+                      static_cast<unsigned>(s.core.registers[i]));
+        text += line;
+    }
+    std::snprintf(line, sizeof line, ">> stopState / intState = %d / %d\n", s.stopState != 0 ? 1 : 0,
+                  s.intState != 0 ? 1 : 0);
+    text += line;
+    std::snprintf(line, sizeof line, ">> eeprom size = %d\n", static_cast<int>(s.eepromSize));
+    text += line;
+    std::snprintf(line, sizeof line, ">> flash size = %x\n", static_cast<unsigned>(s.flashSize));
+    text += line;
+    std::snprintf(line, sizeof line, ">> direct sound A timer = %d\n", static_cast<int>(s.directSoundATimer));
+    text += line;
+    text += s.directSoundAOn != 0 ? ">> direct sound A ON\n" : ">> direct sound A OFF\n";
+    return text;
+}
+
+std::size_t lineCount(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The fields a `.sgm` read leaves alone: the Vantrix view, the system ROM and what comes
+// after the sound list.
+const std::vector<std::string> notCarried = {
+    "soundExtraBlock0", "soundExtraWord1",       "soundExtraWord2",    "soundExtraWord3",
+    "soundScale",       "core.psrFlags",         "core.blockMode",     "core.blockReserved",
+    "core.cpuStateBytes", "core.lcdCyclesCopy",  "core.blockLcdCycles", "core.blockTimerWords",
+    "core.ioRegWords",  "core.opaqueState",      "dmaRegisterWords",   "systemRom",
+};
+
+bool contains(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class SgmFile : public ::testing::Test {
+protected:
+    void SetUp() override { testing::writeCartridge(cartridge, "GAME TITLE"); }
+
+    std::filesystem::path write(const MachineState& state, const std::string& name = "game1.sgm")
+    {
+        const std::filesystem::path file = dir / name;
+        std::string trace;
+        const Outcome written = writeVbaFile(state, file, cartridge, TraceSink(&trace));
+        EXPECT_TRUE(written) << written.reason();
+        return file;
+    }
+
+    // The uncompressed content of a file written from `state`.
+    Bytes imageOf(const MachineState& state)
+    {
+        return testing::gunzipFile(write(state, "image.sgm"));
+    }
+
+    std::filesystem::path store(const Bytes& bytes, const std::string& name = "input.sgm")
+    {
+        testing::writeBytes(dir / name, bytes);
+        return dir / name;
+    }
+
+    TempDir dir;
+    std::filesystem::path cartridge = dir / "game.gba";
+};
+
+TEST_F(SgmFile, WriteThenReadGivesBackEveryFieldUpToTheSoundList)
+{
+    struct Flags {
+        std::uint8_t stop, interrupt, stopRead, interruptRead;
+    };
+    for (const Flags flags : {Flags{2, 0, 1, 0}, Flags{0, 255, 0, 1}, Flags{1, 1, 1, 1}}) {
+        auto source = testing::variedState(11);
+        auto target = testing::freshState();
+        ASSERT_TRUE(source && target);
+        source->stopState = flags.stop;
+        source->intState = flags.interrupt;
+
+        SgmFileInfo info;
+        const Outcome read = readVbaFile(*target, write(*source), TraceSink(), &info);
+        ASSERT_TRUE(read) << read.reason();
+        EXPECT_EQ(target->stopState, flags.stopRead);
+        EXPECT_EQ(target->intState, flags.interruptRead);
+        EXPECT_EQ(info.version, 8u);
+        EXPECT_EQ(info.title, "GAME TITLE");
+        EXPECT_TRUE(info.compressed);
+        EXPECT_TRUE(info.checksumVerified);
+
+        target->stopState = source->stopState;
+        target->intState = source->intState;
+        const auto differences = differingFields(*target, *source);
+        for (const std::string& name : differences) {
+            EXPECT_TRUE(contains(notCarried, name)) << name << " did not come back";
+        }
+        const auto fresh = testing::freshState();
+        for (const std::string& name : differingFields(*target, *fresh)) {
+            EXPECT_FALSE(contains(notCarried, name)) << name << " was changed by the read";
+        }
+    }
+}
+
+TEST_F(SgmFile, WrittenImageHoldsEachFieldAtItsOffset)
+{
+    auto state = testing::freshState();
+    ASSERT_TRUE(state);
+    MachineState& s = *state;
+    s.core.registers[0] = 0x11223344;
+    s.core.registers[44] = 0xA1B2C3D4;
+    s.ioRegs[0] = 0xBEEF;
+    s.lcdCycles = 0x01020304;
+    s.flagC = 0x5A;
+    s.saveType = 0x0BADF00D;
+    s.stopState = 2;
+    s.intState = 1;
+    s.internalRam.bytes()[0] = 0x31;
+    s.paletteRam.bytes()[0] = 0x32;
+    s.workRam.bytes()[0] = 0x33;
+    s.videoRam.bytes()[0] = 0x34;
+    s.objectRam.bytes()[0] = 0x35;
+    s.pixelBuffer.bytes()[0] = 0x36;
+    s.ioMemory.bytes()[0] = 0x37;
+    s.eepromWord0 = 0xCAFEBABE;
+    s.eepromData[0] = 0x77;
+    s.eepromBlock6[15] = 0x78;
+    s.flashData[0] = 0x66;
+    s.flashData[131'071] = 0x65;
+    s.directSoundAOn = 5;
+    s.directSoundATimer = 0x12345678;
+    s.soundBlock70[0] = 0x99;
+
+    const Bytes image = imageOf(s);
+    ASSERT_EQ(image.size(), layoutBytes);
+
+    struct Expected {
+        const char* what;
+        std::size_t offset;
+        Bytes bytes;
+    };
+    const Expected table[] = {
+        {"version", 0, le32(8)},
+        {"title", 4, {'G', 'A', 'M', 'E', ' ', 'T', 'I', 'T', 'L', 'E', 0, 0, 0, 0, 0, 0}},
+        {"headerWord", 20, le32(0)},
+        {"registers[0]", 24, le32(0x11223344)},
+        {"registers[44]", 24 + 176, le32(0xA1B2C3D4)},
+        {"ioRegs[0]", coreListAt, {0xEF, 0xBE}},
+        {"lcdCycles", coreListAt + 159, le32(0x01020304)},
+        {"flagC", coreListAt + 250, {0x5A}},
+        {"armState, coreByte111", coreListAt + 253, {1, 1}},
+        {"cpuMode", coreListAt + 259, le32(0x1F)},
+        {"saveType", coreListAt + 263, le32(0x0BADF00D)},
+        {"stopState", 471, le32(2)},
+        {"intState", 475, le32(1)},
+        {"internalRam", 479, {0x31}},
+        {"paletteRam", 33'247, {0x32}},
+        {"workRam", 34'271, {0x33}},
+        {"videoRam", 296'415, {0x34}},
+        {"objectRam", 427'487, {0x35}},
+        {"pixelBuffer", 428'511, {0x36}},
+        {"ioMemory", 584'679, {0x37}},
+        {"eepromWord0", eepromListAt, le32(0xCAFEBABE)},
+        {"eepromData in the list", eepromListAt + 17, {0x77}},
+        {"eepromBlock6", eepromListAt + 529 + 15, {0x78}},
+        {"eepromSize", 586'248, le32(512)},
+        {"eepromData", eepromDataAt, {0x77}},
+        {"flashSize", flashListAt + 8, le32(0x10000)},
+        {"flashData", flashListAt + 16, {0x66}},
+        {"flashData end", flashListAt + 16 + 131'071, {0x65}},
+        {"soundWord0", soundListAt, le32(1)},
+        {"soundWord2, soundWord3", soundListAt + 8, {0xF8, 0x02, 0, 0, 0xF8, 0x02, 0, 0}},
+        {"soundWord43", soundListAt + 172, le32(0x7F)},
+        {"soundWord53", soundListAt + 212, le32(0x3FF)},
+        {"directSoundAOn", soundListAt + 232, {5}},
+        {"directSoundATimer", soundListAt + 233, le32(0x12345678)},
+        {"soundBlock70", soundListAt + 4'736, {0x99}},
+        {"soundScale", soundScaleAt, le32(2)},
+    };
+    for (const Expected& e : table) {
+        EXPECT_EQ(slice(image, e.offset, e.bytes.size()), e.bytes) << e.what << " at " << e.offset;
+    }
+    EXPECT_TRUE(std::all_of(image.begin() + 731'738, image.begin() + soundScaleAt,
+                            [](std::uint8_t b) { return b == 0; }))
+        << "the sound-extra list starts out zero";
+    EXPECT_TRUE(std::all_of(image.begin() + trailerWordAt, image.end(), [](std::uint8_t b) { return b == 0; }))
+        << "trailerWord, trailerBlock and endBlock are zero";
+}
+
+TEST_F(SgmFile, FullEepromBlockDecidesOverTheListImage)
+{
+    auto source = testing::variedState(3);
+    auto target = testing::freshState();
+    ASSERT_TRUE(source && target);
+    Bytes image = imageOf(*source);
+    for (std::size_t i = 0; i < 512; ++i) {
+        image[eepromListAt + 17 + i] = static_cast<std::uint8_t>(~image[eepromDataAt + i]);
+    }
+    ASSERT_TRUE(readVbaFile(*target, store(testing::gzipBytes(image)), TraceSink()));
+    EXPECT_EQ(target->eepromData, source->eepromData);
+}
+
+TEST_F(SgmFile, ReadsTheLayoutUncompressedAndCutAfterTheSoundList)
+{
+    auto source = testing::variedState(4);
+    ASSERT_TRUE(source);
+    const Bytes image = imageOf(*source);
+    const Bytes upToSound = slice(image, 0, readBytes);
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool compressed;
+    };
+    const Case cases[] = {
+        {"uncompressed", image, false},
+        {"uncompressed, ending after the sound list", upToSound, false},
+        {"gzip, ending after the sound list", testing::gzipBytes(upToSound), true},
+    };
+    for (const Case& c : cases) {
+        auto target = testing::freshState();
+        ASSERT_TRUE(target);
+        SgmFileInfo info;
+        const Outcome read = readVbaFile(*target, store(c.file), TraceSink(), &info);
+        ASSERT_TRUE(read) << c.what << ": " << read.reason();
+        EXPECT_EQ(info.compressed, c.compressed) << c.what;
+        EXPECT_EQ(info.checksumVerified, c.compressed) << c.what;
+        for (const std::string& name : differingFields(*target, *source)) {
+            EXPECT_TRUE(contains(notCarried, name) || name == "stopState" || name == "intState")
+                << c.what << ": " << name;
+        }
+    }
+}
+
+TEST_F(SgmFile, DamagedOrShortFilesFailAndLeaveTheStateAsItWas)
+{
+    auto source = testing::variedState(5);
+    ASSERT_TRUE(source);
+    const Bytes image = imageOf(*source);
+    const Bytes packed = testing::gzipBytes(image);
+    ASSERT_GT(packed.size(), 1'000u);
+
+    const auto cut = [](const Bytes& bytes, std::size_t count) { return slice(bytes, 0, count); };
+    const auto damaged = [&](std::size_t at, std::size_t count) {
+        Bytes bytes = packed;
+        std::fill_n(bytes.begin() + static_cast<long>(at), count, 0xFF);
+        return bytes;
+    };
+    const auto flipped = [&](std::size_t fromEnd) {
+        Bytes bytes = packed;
+        bytes[bytes.size() - fromEnd] ^= 0x01;
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        Bytes file;
+        Failure kind;
+    };
+    const Case cases[] = {
+        {"empty file", {}, Failure::tooShort},
+        {"gzip header only", cut(packed, 10), Failure::damaged},
+        {"gzip cut in the middle", cut(packed, packed.size() / 2), Failure::damaged},
+        {"gzip without its trailer", cut(packed, packed.size() - 8), Failure::damaged},
+        {"gzip one byte short", cut(packed, packed.size() - 1), Failure::damaged},
+        {"deflate data overwritten", damaged(packed.size() / 3, 64), Failure::damaged},
+        {"checksum in the trailer changed", flipped(8), Failure::damaged},
+        {"length in the trailer changed", flipped(4), Failure::damaged},
+        {"uncompressed, one byte short of the sound list", cut(image, readBytes - 1), Failure::tooShort},
+        {"uncompressed, cut inside workRam", cut(image, 100'000), Failure::tooShort},
+    };
+    for (const Case& c : cases) {
+        auto target = testing::variedState(6);
+        const auto reference = testing::variedState(6);
+        ASSERT_TRUE(target && reference);
+        const Outcome read = readVbaFile(*target, store(c.file), TraceSink());
+        EXPECT_FALSE(read) << c.what;
+        EXPECT_EQ(read.failure(), c.kind) << c.what << ": " << read.reason();
+        EXPECT_FALSE(read.reason().empty()) << c.what;
+        EXPECT_TRUE(differingFields(*target, *reference).empty()) << c.what << " changed the state";
+    }
+
+    auto target = testing::variedState(6);
+    const auto reference = testing::variedState(6);
+    const Outcome missing = readVbaFile(*target, dir / "missing.sgm", TraceSink());
+    EXPECT_EQ(missing.failure(), Failure::cannotOpen);
+    EXPECT_TRUE(differingFields(*target, *reference).empty());
+}
+
+TEST_F(SgmFile, TraceLinesOfReadingAndWriting)
+{
+    struct Case {
+        const char* what;
+        std::string title;  // 16 bytes without a zero byte print as exactly 16 characters
+        bool varied;
+    };
+    for (const Case& c : {Case{"initial state", "GAME", false}, Case{"full title", "ABCDEFGHIJKLMNOP", true}}) {
+        testing::writeCartridge(cartridge, c.title);
+        auto source = c.varied ? testing::variedState(8) : testing::freshState();
+        ASSERT_TRUE(source);
+        if (c.varied) {
+            source->core.registers[0] = 0;
+            source->core.registers[1] = 0xDEADBEEF;
+            source->stopState = 2;
+            source->intState = 0;
+            source->eepromSize = 8'192;
+            source->flashSize = 0x20000;
+            source->directSoundATimer = 0xFFFFFFFE;
+            source->directSoundAOn = 5;
+        }
+        std::string writeTrace;
+        const std::filesystem::path file = dir / "traced.sgm";
+        ASSERT_TRUE(writeVbaFile(*source, file, cartridge, TraceSink(&writeTrace)));
+        EXPECT_EQ(writeTrace, ">> rom_name = " + c.title + "\n") << c.what;
+
+        auto target = testing::freshState();
+        ASSERT_TRUE(target);
+        std::string readTrace;
+        ASSERT_TRUE(readVbaFile(*target, file, TraceSink(&readTrace)));
+        EXPECT_EQ(lineCount(readTrace), 53u) << c.what;
+        EXPECT_EQ(readTrace, expectedReadTrace(*source, 8, c.title)) << c.what;
+    }
+}
+
+TEST_F(SgmFile, FailedReadTracesTheValuesTheStateStillHolds)
+{
+    auto state = testing::variedState(9);
+    ASSERT_TRUE(state);
+    state->stopState = 1;
+    state->intState = 0;
+    std::string trace;
+    EXPECT_FALSE(readVbaFile(*state, dir / "missing.sgm", TraceSink(&trace)));
+    ASSERT_EQ(lineCount(trace), 53u);
+    EXPECT_EQ(trace.substr(0, trace.find('\n') + 1), ">> fail to open gzfile.\n");
+    // After the header lines, the same lines a successful read of this state would print.
+    const std::string expected = expectedReadTrace(*state, 0, "");
+    const auto fromRegisters = [](const std::string& text) { return text.substr(text.find(">>>> r0 =")); };
+    EXPECT_EQ(fromRegisters(trace), fromRegisters(expected));
+}
+
+TEST_F(SgmFile, MissingCartridgePrintsNothingAndCreatesNothing)
+{
+    auto state = testing::freshState();
+    ASSERT_TRUE(state);
+    std::string trace;
+    const Outcome written = writeVbaFile(*state, dir / "out.sgm", dir / "missing.gba", TraceSink(&trace));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.failure(), Failure::cannotOpen);
+    EXPECT_EQ(trace, "");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.sgm"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "only the cartridge";
+}
+
+TEST_F(SgmFile, CartridgeEndingWithItsTitleGivesTheWholeTitle)
+{
+    testing::writeCartridge(cartridge, "ABCDEFGHIJKLMNOP", 176);
+    auto state = testing::freshState();
+    ASSERT_TRUE(state);
+    std::string trace;
+    const Outcome written = writeVbaFile(*state, dir / "short.sgm", cartridge, TraceSink(&trace));
+    ASSERT_TRUE(written) << written.reason();
+    EXPECT_EQ(trace, ">> rom_name = ABCDEFGHIJKLMNOP\n");
+    const Bytes title = slice(testing::gunzipFile(dir / "short.sgm"), 4, 16);
+    EXPECT_EQ(std::string(title.begin(), title.end()), "ABCDEFGHIJKLMNOP");
+}
+
+TEST_F(SgmFile, OutputThatCannotBeCreatedFailsAfterTheTitleLine)
+{
+    auto state = testing::freshState();
+    ASSERT_TRUE(state);
+    std::string trace;
+    const Outcome written = writeVbaFile(*state, dir / "no-such-folder" / "out.sgm", cartridge, TraceSink(&trace));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(written.failure(), Failure::cannotCreate);
+    EXPECT_EQ(trace, ">> rom_name = GAME TITLE\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "no-such-folder"));
+}
+
+// --- the gzip trailer's checksum ---
+
+TEST_F(SgmFile, FlippedBitInWorkRamFailsTheChecksumAndTheSameFileUndamagedReads)
+{
+    auto source = testing::variedState(12);
+    ASSERT_TRUE(source);
+    const Bytes marker = {0x4D, 0x41, 0x52, 0x4B, 0x45, 0x52, 0x20, 0x69, 0x6E, 0x20, 0x77, 0x6F, 0x72, 0x6B, 0x52, 0x41};
+    std::copy(marker.begin(), marker.end(), source->workRam.bytes().begin() + 5'000);
+    const Bytes packed = gzipAtLevel(imageOf(*source), 0);
+    const auto at = std::search(packed.begin(), packed.end(), marker.begin(), marker.end());
+    ASSERT_NE(at, packed.end()) << "level 0 stores workRam literally";
+    Bytes damaged = packed;
+    damaged[static_cast<std::size_t>(at - packed.begin()) + 3] ^= 0x10;
+
+    auto target = testing::variedState(13);
+    const auto reference = testing::variedState(13);
+    ASSERT_TRUE(target && reference);
+    const Outcome bad = readVbaFile(*target, store(damaged, "damaged.sgm"), TraceSink());
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(bad.failure(), Failure::damaged) << bad.reason();
+    EXPECT_TRUE(differingFields(*target, *reference).empty());
+    const ConversionResult converted = convertVbaToVantrix(*target, dir / "damaged.sgm", dir / "damaged.sv0", TraceSink());
+    EXPECT_EQ(converted.failedAt, ConversionResult::Stage::read);
+    EXPECT_FALSE(std::filesystem::exists(dir / "damaged.sv0")) << "nothing is written";
+
+    SgmFileInfo info;
+    const Outcome good = readVbaFile(*target, store(packed, "intact.sgm"), TraceSink(), &info);
+    ASSERT_TRUE(good) << good.reason();
+    EXPECT_TRUE(info.checksumVerified);
+    EXPECT_TRUE(std::equal(target->workRam.bytes().begin(), target->workRam.bytes().end(),
+                           source->workRam.bytes().begin()));
+}
+
+TEST_F(SgmFile, LongerClosingBlocksReadAndVerify)
+{
+    auto source = testing::variedState(14);
+    ASSERT_TRUE(source);
+    Bytes image = imageOf(*source);
+    image[0] = 9;  // the later emulator version writes 8,452 zero bytes after soundScale
+    image.resize(trailerWordAt + 8'452, 0);
+    auto target = testing::freshState();
+    ASSERT_TRUE(target);
+    SgmFileInfo info;
+    const Outcome read = readVbaFile(*target, store(testing::gzipBytes(image)), TraceSink(), &info);
+    ASSERT_TRUE(read) << read.reason();
+    EXPECT_EQ(info.version, 9u);
+    EXPECT_TRUE(info.checksumVerified);
+    EXPECT_EQ(target->soundBlock70, source->soundBlock70);
+}
+
+// Content after the layout is inflated too, far past the closing blocks, so that the
+// checksum covers all of it.
+TEST_F(SgmFile, ChecksumIsCheckedAfterLongTrailingContent)
+{
+    auto source = testing::variedState(15);
+    ASSERT_TRUE(source);
+    Bytes image = imageOf(*source);
+    image.resize(image.size() + 900 * 1024, 0);
+    const Bytes packed = testing::gzipBytes(image);
+    Bytes damaged = packed;
+    damaged[damaged.size() - 8] ^= 0x01;
+
+    auto target = testing::variedState(16);
+    const auto reference = testing::variedState(16);
+    ASSERT_TRUE(target && reference);
+    const Outcome bad = readVbaFile(*target, store(damaged, "damaged.sgm"), TraceSink());
+    EXPECT_EQ(bad.failure(), Failure::damaged) << bad.reason();
+    EXPECT_TRUE(differingFields(*target, *reference).empty());
+
+    SgmFileInfo info;
+    const Outcome good = readVbaFile(*target, store(packed, "intact.sgm"), TraceSink(), &info);
+    ASSERT_TRUE(good) << good.reason();
+    EXPECT_TRUE(info.checksumVerified);
+}
+
+}  // namespace
+}  // namespace vantrixer
