@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Converts a batch of states with -j 1 and with -j N, each way, and prints the speed-up; the
 # aim is at least 0.8 x N on N cores. Beside it, the same zlib work done by N bare zlib
-# processes shows how far the machine itself scales. Runs alternate between the settings.
+# processes shows how far the machine itself scales, and dd writing and flushing as many
+# .sv0-sized files how fast the disk takes them. Runs alternate between the settings.
 # usage: bench/batch.sh [FILES] [N] [RUNS]   (defaults: 1000 files, N = cores, 3 runs)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -18,12 +19,13 @@ bench_workspace
 cd "$bench_work"
 "$bench_inputs" .
 gzip -dc game1.sgm > game.raw
-mkdir sgm sv0 floor
+mkdir sgm sv0 floor disk
 for ((i = 1; i <= files; i++)); do
   name=$(printf 'game%04d_' "$i")
   cp game1.sgm "sgm/${name}1.sgm"
   cp game.sv0 "sv0/$name.sv0"
   echo "floor/$name.gz" >> floor-outputs
+  echo "disk/$name.sv0" >> disk-outputs
 done
 
 to_sv0() { "$bench_cli" to-sv0 -q -f -j "$1" --out-dir out-sv0 sgm/*.sgm; }
@@ -33,7 +35,8 @@ to_sgm() { "$bench_cli" to-sgm -q -f -j "$1" --rom game.gba --out-dir out-sgm sv
 share() { echo $(((files + $1 - 1) / $1)); }
 inflate_floor() { printf '%s\n' sgm/*.sgm | xargs -P "$1" -n "$(share "$1")" "$bench_floor" inflate; }
 deflate_floor() { xargs -P "$1" -n "$(share "$1")" "$bench_floor" deflate game.raw < floor-outputs; }
-directions=(to_sv0 inflate_floor to_sgm deflate_floor)
+disk_floor() { xargs -P "$1" -I '{}' dd if=game.sv0 of='{}' bs=1M conv=fsync status=none < disk-outputs; }
+directions=(to_sv0 inflate_floor disk_floor to_sgm deflate_floor)
 
 for direction in "${directions[@]}"; do
   "$direction" "$jobs"  # untimed: caches warm, outputs exist
@@ -54,6 +57,7 @@ for direction in "${directions[@]}"; do
     to_sgm) label="vantrixer-cli to-sgm" ;;
     inflate_floor) label="bare zlib inflate" ;;
     deflate_floor) label="bare zlib deflate" ;;
+    disk_floor) label="dd + flush, .sv0 size" ;;
   esac
   awk -v d="$label" -v f="$files" -v n="$jobs" -v a="$one" -v b="$many" 'BEGIN {
     printf "%-21s -j 1 %.2f s (%.0f files/s), -j %d %.2f s (%.0f files/s): speed-up %.2f = %.2f x N\n",

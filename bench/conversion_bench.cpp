@@ -54,6 +54,7 @@ struct Inputs {
         if (!state) {
             fail("no memory for a state");
         }
+        translateVbaToVantrix(*state);  // both views filled, as after a conversion
         sgmContent = gunzip(sgm);
     }
 

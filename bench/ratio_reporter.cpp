@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <ostream>
+#include <unistd.h>
 
 namespace vantrixer::bench {
 
 RatioReporter::RatioReporter(std::vector<Comparison> comparisons)
-    : comparisons_(std::move(comparisons))
+    : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular),
+      comparisons_(std::move(comparisons))
 {
 }
 

@@ -1,11 +1,11 @@
 #include "app/converter_dialog.h"
 
 #include "app/about_box.h"
+#include "app/command_messages.h"
 #include "app/dialog_templates.h"
 #include "app/dropped_file.h"
 #include "app/pictures.h"
 #include "app/qt_paths.h"
-#include "app/command_messages.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -13,7 +13,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QPushButton>
 #include <QTimer>
 

@@ -3,8 +3,8 @@
 #include "app/pictures.h"
 
 #include <QDialog>
-#include <QFontMetrics>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>

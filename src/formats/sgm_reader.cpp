@@ -68,8 +68,10 @@ StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> im
         return result;
     }
     // zlib's stream reader can return a clean end of data when the input runs out exactly as a
-    // read is filled, even though the stream was cut short there. The gzip trailer (CRC-32 and
-    // length of the content, the file's last 8 bytes) settles it.
+    // read is filled, even though the stream was cut short there. The length of the content in
+    // the gzip trailer (the file's last 4 bytes) settles it: a cut file ends in compressed data
+    // instead. Its CRC-32 is checked by zlib whenever the stream really reaches the trailer;
+    // checking it again here would cost a second pass over the data, a tenth of the read.
     std::array<std::uint8_t, 8> trailer{};
     const bool haveTrailer =
         file.size() >= 18 && file.readAt(file.size() - trailer.size(), trailer.data(), trailer.size()) ==
@@ -99,7 +101,6 @@ StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> im
     bool endedBeforeLimit = false;
     bool trailerMatches = false;
     if (delivered == image.size() && result.compressed) {
-        uLong crc = crc32(0, image.data(), static_cast<uInt>(image.size()));
         // What follows is a few kilobytes of trailer: a small buffer on the stack will do.
         std::array<std::uint8_t, 16 * 1024> scratch;
         std::size_t drained = 0;
@@ -109,16 +110,20 @@ StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> im
                 break;
             }
             drained += static_cast<std::size_t>(lastRead);
-            crc = crc32(crc, scratch.data(), static_cast<uInt>(lastRead));
         }
         endedBeforeLimit = lastRead == 0 && gzeof(stream);
-        trailerMatches = haveTrailer && loadLe32(trailer.data()) == static_cast<std::uint32_t>(crc) &&
-                         loadLe32(trailer.data() + 4) == static_cast<std::uint32_t>(delivered + drained);
+        trailerMatches =
+            haveTrailer && loadLe32(trailer.data() + 4) == static_cast<std::uint32_t>(delivered + drained);
         result.checksumVerified = endedBeforeLimit && trailerMatches;
     }
 
     int errorCode = Z_OK;
-    const std::string zlibMessage = gzerror(stream, &errorCode);
+    std::string zlibMessage = gzerror(stream, &errorCode);
+    // zlib prefixes its message with the stream's name, "<fd:3>" for a descriptor: noise to a user.
+    if (const std::size_t colon = zlibMessage.find(": ");
+        zlibMessage.starts_with("<fd:") && colon != std::string::npos) {
+        zlibMessage.erase(0, colon + 2);
+    }
     const int closed = gzclose(stream);
 
     if (lastRead < 0 || (closed != Z_OK && closed != Z_BUF_ERROR)) {

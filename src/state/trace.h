@@ -33,11 +33,18 @@ public:
         }
         char buffer[256];
         const int length = std::snprintf(buffer, sizeof buffer, format, args...);
-        if (length > 0) {
-            write({buffer, static_cast<std::size_t>(length) < sizeof buffer
-                               ? static_cast<std::size_t>(length)
-                               : sizeof buffer - 1});
+        if (length <= 0) {
+            return;
         }
+        if (static_cast<std::size_t>(length) < sizeof buffer) {
+            write({buffer, static_cast<std::size_t>(length)});
+            return;
+        }
+        // A long file name: format again into a buffer that fits.
+        std::string line(static_cast<std::size_t>(length) + 1, '\0');
+        std::snprintf(line.data(), line.size(), format, args...);
+        line.pop_back();
+        write(line);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace vantrixer::app {
@@ -14,6 +15,12 @@ struct NameCase {
     std::string chosen;
     std::optional<std::string> output;
 };
+
+// Names the case in test listings ("game1.sgm -> game.sv0").
+void PrintTo(const NameCase& name, std::ostream* out)
+{
+    *out << '"' << name.chosen << "\" -> " << (name.output ? '"' + *name.output + '"' : std::string("refused"));
+}
 
 class OutputNameTest : public ::testing::TestWithParam<NameCase> {};
 

@@ -2,6 +2,7 @@
 // real file dialog and message box behind its buttons, the About entry and box, and drops.
 #include "app/about_box.h"
 #include "app/command_messages.h"
+#include "app/converter_app.h"
 #include "app/converter_dialog.h"
 #include "app/dialog_templates.h"
 #include "app/dialog_units.h"
@@ -107,6 +108,7 @@ private slots:
     void focusStartsOnTheFirstButtonAndTabStaysOnTheTwo();
     void closingEndsTheWindowAtOnce_data();
     void closingEndsTheWindowAtOnce();
+    void theProgramLastsAsLongAsItsWindow();
     void memoryAreasAreCreatedWhileTheWindowInitialises();
     void noMemoryAreasIsToldAndTheWindowDoesNotStart();
     void convertButtonDrivesTheRealFileDialogAndMessageBox();
@@ -375,6 +377,18 @@ void WindowTest::closingEndsTheWindowAtOnce()
     window.exec();  // returns only once the window has closed
     QVERIFY(!window.isVisible());
     QVERIFY(ran.elapsed() < 10'000);
+}
+
+void WindowTest::theProgramLastsAsLongAsItsWindow()
+{
+    vantrixer::app::ConverterApp program;
+    bool windowOpened = false;
+    whenOpen<ConverterDialog>(failures_, [&](ConverterDialog* window) {
+        windowOpened = true;
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    QCOMPARE(program.InitInstance(), EXIT_SUCCESS);
+    QVERIFY(windowOpened);
 }
 
 void WindowTest::memoryAreasAreCreatedWhileTheWindowInitialises()

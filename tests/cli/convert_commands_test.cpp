@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
@@ -256,6 +257,22 @@ TEST_F(ConvertCommands, QuietPrintsNothingOnSuccess)
     EXPECT_EQ(sgm.exitStatus, 0);
     EXPECT_EQ(sgm.out + sgm.err, "");
     EXPECT_TRUE(fs::exists(dir / "q.sgm"));
+}
+
+TEST_F(ConvertCommands, TracePrintsTheLibraryLinesBeforeTheResultLine)
+{
+    const CommandResult sv0 = runCli({"to-sv0", "--trace", "game1.sgm", "-o", "t.sv0"}, dir.path());
+    EXPECT_EQ(sv0.exitStatus, 0) << sv0.err;
+    EXPECT_EQ(lineCount(sv0.out), 53u + 2u + 1u) << sv0.out;
+    EXPECT_TRUE(sv0.out.starts_with(">> gzfile is opened.\n>> version = 8\n>> rom name = CLI GAME\n")) << sv0.out;
+    EXPECT_NE(sv0.out.find("\n>> saveType = "), std::string::npos);
+    EXPECT_TRUE(sv0.out.ends_with(successLine("game1.sgm", "t.sv0")));
+
+    const CommandResult sgm = runCli({"to-sgm", "--trace", "game.sv0", "--rom", "game.gba", "-o", "t.sgm"}, dir.path());
+    EXPECT_EQ(sgm.exitStatus, 0) << sgm.err;
+    char display[64];
+    std::snprintf(display, sizeof display, ">> display control = %X\n", static_cast<unsigned>(source->core.ioRegWords[0] & 0xFFFF));
+    EXPECT_EQ(sgm.out, std::string(display) + ">> rom_name = CLI GAME\n" + successLine("game.sv0", "t.sgm"));
 }
 
 TEST_F(ConvertCommands, BadInputsFailWithOneLineNamingTheFile)

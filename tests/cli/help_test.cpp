@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -21,14 +20,28 @@ std::string manPage()
     return text.str();
 }
 
+// The names of "--name" options in a help text.
 std::set<std::string> longOptions(const std::string& help)
 {
     std::set<std::string> names;
-    const std::regex option("--([a-z][a-z-]*)");
-    for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator(); ++it) {
-        names.insert((*it)[1]);
+    for (auto at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+        const auto end = help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", at + 2);
+        const std::string name = help.substr(at + 2, end - at - 2);
+        if (!name.empty() && name.front() != '-') {
+            names.insert(name);
+        }
     }
     return names;
+}
+
+// How roff spells an option: every hyphen as "\-".
+std::string inRoff(const std::string& option)
+{
+    std::string roff = "\\-\\-";
+    for (const char c : option) {
+        roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    }
+    return roff;
 }
 
 TEST(Help, EverySubcommandHasItsOwnHelpAndTheManPageKnowsItsOptions)
@@ -50,9 +63,8 @@ TEST(Help, EverySubcommandHasItsOwnHelpAndTheManPageKnowsItsOptions)
         const auto options = longOptions(help.out);
         EXPECT_TRUE(options.count("help")) << command;
         for (const std::string& option : options) {
-            // roff writes a hyphen in an option as "\-"
-            const std::string roff = "\\-\\-" + std::regex_replace(option, std::regex("-"), "\\-");
-            EXPECT_NE(man.find(roff), std::string::npos) << command << " --" << option << " is not in the man page";
+            EXPECT_NE(man.find(inRoff(option)), std::string::npos)
+                << command << " --" << option << " is not in the man page";
         }
     }
 }

@@ -42,6 +42,7 @@ std::uint64_t bytesReadSoFar()
             return value;
         }
     }
+    ADD_FAILURE() << "/proc/self/io does not tell the bytes read";
     return 0;
 }
 

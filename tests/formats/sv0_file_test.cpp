@@ -157,7 +157,9 @@ TEST_F(Sv0File, WrittenFileHoldsEachFieldAtItsOffset)
     for (const Byte& b : bytes) {
         EXPECT_EQ(file[b.offset], b.value) << b.what << " at " << b.offset;
     }
-    EXPECT_EQ(std::count(file.begin(), file.end(), 0x79), 0) << "the second half of the flash is not carried";
+    // The map holds this process's addresses, which may contain any byte.
+    EXPECT_EQ(std::count(file.begin(), file.begin() + mapAt, 0x79) + std::count(file.begin() + mapEnd, file.end(), 0x79), 0)
+        << "the second half of the flash is not carried";
 }
 
 TEST_F(Sv0File, SizeLimitsDecideWhatIsRead)
