@@ -19,17 +19,17 @@ std::optional<ParsedArguments> parseArguments(std::span<const std::string> argum
     ParsedArguments parsed;
     const auto byLong = [&](std::string_view name) {
         return std::find_if(options.begin(), options.end(),
-                            [&](const OptionSpec& spec) { return spec.longName == name; });
+                            [&](const OptionSpec& option) { return option.longName == name; });
     };
     const auto byShort = [&](char name) {
         return std::find_if(options.begin(), options.end(),
-                            [&](const OptionSpec& spec) { return spec.shortName == name; });
+                            [&](const OptionSpec& option) { return option.shortName == name; });
     };
-    const auto store = [&](const OptionSpec& spec, std::string value) {
-        if (spec.takesValue) {
-            parsed.values[std::string(spec.longName)] = std::move(value);
+    const auto store = [&](const OptionSpec& option, std::string value) {
+        if (option.takesValue) {
+            parsed.values[std::string(option.longName)] = std::move(value);
         } else {
-            parsed.flags.insert(std::string(spec.longName));
+            parsed.flags.insert(std::string(option.longName));
         }
     };
 
@@ -47,21 +47,21 @@ std::optional<ParsedArguments> parseArguments(std::span<const std::string> argum
         if (argument.starts_with("--")) {
             const std::size_t equals = argument.find('=');
             const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-            const auto spec = byLong(name);
-            if (spec == options.end()) {
+            const auto option = byLong(name);
+            if (option == options.end()) {
                 error = "unknown option '--" + name + "'";
                 return std::nullopt;
             }
-            if (!spec->takesValue) {
+            if (!option->takesValue) {
                 if (equals != std::string::npos) {
                     error = "option '--" + name + "' takes no value";
                     return std::nullopt;
                 }
-                store(*spec, {});
+                store(*option, {});
             } else if (equals != std::string::npos) {
-                store(*spec, argument.substr(equals + 1));
+                store(*option, argument.substr(equals + 1));
             } else if (i + 1 < arguments.size()) {
-                store(*spec, arguments[++i]);
+                store(*option, arguments[++i]);
             } else {
                 error = "option '--" + name + "' needs a value";
                 return std::nullopt;
@@ -69,19 +69,19 @@ std::optional<ParsedArguments> parseArguments(std::span<const std::string> argum
             continue;
         }
         for (std::size_t at = 1; at < argument.size(); ++at) {
-            const auto spec = byShort(argument[at]);
-            if (spec == options.end()) {
+            const auto option = byShort(argument[at]);
+            if (option == options.end()) {
                 error = std::string("unknown option '-") + argument[at] + "'";
                 return std::nullopt;
             }
-            if (!spec->takesValue) {
-                store(*spec, {});
+            if (!option->takesValue) {
+                store(*option, {});
                 continue;
             }
             if (at + 1 < argument.size()) {
-                store(*spec, argument.substr(at + 1));
+                store(*option, argument.substr(at + 1));
             } else if (i + 1 < arguments.size()) {
-                store(*spec, arguments[++i]);
+                store(*option, arguments[++i]);
             } else {
                 error = std::string("option '-") + argument[at] + "' needs a value";
                 return std::nullopt;

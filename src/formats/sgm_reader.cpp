@@ -13,7 +13,8 @@ namespace vantrixer {
 namespace {
 
 // Past the layout's end the reader keeps inflating up to this much more, so that zlib can
-// check the gzip trailer's CRC-32; a stream longer than that (a gzip bomb) is not followed.
+// check the gzip trailer's CRC-32. A real save state ends a few kilobytes after the layout;
+// a stream still going at this bound (a gzip bomb) is refused without being followed.
 constexpr std::size_t checksumReadLimit = 1u << 20;
 
 // The version and title, traced even when the rest of the file is missing.
@@ -99,6 +100,7 @@ StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> im
     result.compressed = gzdirect(stream) == 0;
 
     bool endedBeforeLimit = false;
+    bool runsPastLimit = false;
     bool trailerMatches = false;
     if (delivered == image.size() && result.compressed) {
         // What follows is a few kilobytes of trailer: a small buffer on the stack will do.
@@ -112,6 +114,7 @@ StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> im
             drained += static_cast<std::size_t>(lastRead);
         }
         endedBeforeLimit = lastRead == 0 && gzeof(stream);
+        runsPastLimit = lastRead > 0;
         trailerMatches =
             haveTrailer && loadLe32(trailer.data() + 4) == static_cast<std::uint32_t>(delivered + drained);
         result.checksumVerified = endedBeforeLimit && trailerMatches;
@@ -136,6 +139,11 @@ StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> im
     } else if (delivered < image.size()) {
         result.outcome = Outcome::failure(closed == Z_BUF_ERROR ? Failure::damaged : Failure::tooShort,
                                           cutShortReason(delivered, result.compressed));
+    } else if (runsPastLimit) {
+        result.outcome = Outcome::failure(
+            Failure::tooLarge, "the compressed data goes on for more than " +
+                                   groupedNumber(checksumReadLimit) +
+                                   " bytes past the end of a save state: this is not a save state");
     } else if (closed == Z_BUF_ERROR || (endedBeforeLimit && !trailerMatches)) {
         result.outcome =
             Outcome::failure(Failure::damaged, "the compressed data is cut short before its end");

@@ -141,7 +141,7 @@ private:
         pieces_[pieceCount_++] = piece;
     }
 
-    // About 6 KiB of the file are fields and small blocks; some twenty pieces in all.
+    // About 6 KiB of the file are fields and small blocks; about ten pieces in all.
     std::array<std::uint8_t, 8'192> fields_;
     std::array<std::span<const std::uint8_t>, 32> pieces_{};
     std::size_t fieldsUsed_ = 0;

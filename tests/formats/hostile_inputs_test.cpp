@@ -280,11 +280,37 @@ TEST_P(OversizedInput, IsRefusedAsASv0WithoutBeingRead)
     EXPECT_LT(bytesReadSoFar() - before, 64u << 10);
 }
 
-// Only the layout's bytes and at most 1 MiB after them are taken; the all-zero content has
-// version 0, which the conversion reports and --strict refuses.
-TEST_P(OversizedInput, IsReadAsASgmOnlyUpToItsLayoutAndWarnedAbout)
+INSTANTIATE_TEST_SUITE_P(Inputs, OversizedInput, ::testing::ValuesIn(oversizedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Inflating stops 1 MiB past the layout: a stream still going there is no save state.
+TEST_F(HostileInput, GzipBombIsRefusedAsASgmAfterReadingLittle)
 {
-    const fs::path file = makeInput();
+    const fs::path file = inputs / "bomb.sgm";
+    appendGzipBomb(file);
+    const std::uint64_t before = bytesReadSoFar();
+    expectRefused(Direction::toSv0, file, Failure::tooLarge);
+    EXPECT_LT(bytesReadSoFar() - before, 2u << 20) << "the bomb was followed";
+}
+
+// Gigabytes of zeros behind a genuine state: refused too, and the state stays as it was.
+TEST_F(HostileInput, GzipBombAfterAValidStateIsRefused)
+{
+    const fs::path file = inputs / "bomb.sgm";
+    fs::copy_file(validFile(Direction::toSv0), file);
+    appendGzipBomb(file);
+    const std::uint64_t before = bytesReadSoFar();
+    expectRefused(Direction::toSv0, file, Failure::tooLarge);
+    EXPECT_LT(bytesReadSoFar() - before, 4u << 20) << "the bomb was followed";
+}
+
+// An uncompressed file carries no checksum and is read like the layout it may be: only its
+// first 731,738 bytes are taken. All zeros means version 0, which the conversion reports
+// and --strict refuses.
+TEST_F(HostileInput, SparseFileIsReadAsASgmOnlyUpToItsLayoutAndWarnedAbout)
+{
+    const fs::path file = inputs / "huge";
+    makeSparseFile(file, 4ull << 30);
     auto state = testing::freshState();
     ASSERT_TRUE(state);
     const std::uint64_t before = bytesReadSoFar();
@@ -293,41 +319,15 @@ TEST_P(OversizedInput, IsReadAsASgmOnlyUpToItsLayoutAndWarnedAbout)
     EXPECT_LT(bytesReadSoFar() - before, 2u << 20);
     ASSERT_TRUE(read) << read.reason();
     EXPECT_EQ(info.version, 0u);
-    EXPECT_FALSE(info.checksumVerified);
+    EXPECT_FALSE(info.compressed);
 
     auto strictState = testing::variedState(3);
-    const auto untouched = testing::variedState(3);
     const ConversionResult strict = convert(Direction::toSv0, *strictState, file, true);
     EXPECT_FALSE(strict);
     EXPECT_EQ(strict.outcome.failure(), Failure::refusedByWarning);
     ASSERT_FALSE(strict.warnings.empty());
     EXPECT_EQ(strict.warnings.front().kind, ConversionWarning::Kind::unknownSgmVersion);
     EXPECT_TRUE(fs::is_empty(outputs.path()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Inputs, OversizedInput, ::testing::ValuesIn(oversizedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A genuine save state followed by gigabytes of zeros gives back the state and no more.
-TEST_F(HostileInput, GzipBombAfterAValidStateGivesBackTheState)
-{
-    const fs::path valid = validFile(Direction::toSv0);
-    auto reference = testing::freshState();
-    ASSERT_TRUE(reference && readVbaFile(*reference, valid, TraceSink()));
-    const fs::path file = inputs / "bomb.sgm";
-    fs::copy_file(valid, file);
-    appendGzipBomb(file);
-
-    auto state = testing::freshState();
-    ASSERT_TRUE(state);
-    const std::uint64_t before = bytesReadSoFar();
-    SgmFileInfo info;
-    const Outcome read = readVbaFile(*state, file, TraceSink(), &info);
-    EXPECT_LT(bytesReadSoFar() - before, 4u << 20) << "the bomb was followed";
-    ASSERT_TRUE(read) << read.reason();
-    EXPECT_EQ(info.version, sgmWrittenVersion);
-    EXPECT_FALSE(info.checksumVerified);
-    EXPECT_EQ(testing::differingFields(*state, *reference), std::vector<std::string>{});
 }
 
 // --- damaged streams: every cut and every flipped byte ---
