@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # sourced: the variables are used by the scripts
 # Sourced by the benchmark scripts: where the programs are, a folder for the inputs, and the
 # arithmetic that bash cannot do.
 
