@@ -49,13 +49,7 @@ void ConversionCommands::ConvertSgmToSv0(const ChosenFile& sgm)
         return;
     }
     // Told after the completion message: the conversion goes ahead, as a .sv0 cannot hold more.
-    std::vector<ConversionWarning> warnings;
-    if (!isKnownSgmVersion(info.version)) {
-        warnings.push_back(unknownVersionWarning(sgm.name, info.version));
-    }
-    for (ConversionWarning& warning : sv0CarryWarnings(state_, sgm.name)) {
-        warnings.push_back(std::move(warning));
-    }
+    const std::vector<ConversionWarning> warnings = towardsSv0Warnings(state_, info.version, sgm.name);
 
     translateVbaToVantrix(state_);
 

@@ -48,6 +48,19 @@ ConversionWarning unknownVersionWarning(const std::string& source, std::uint32_t
                 "may not load"};
 }
 
+std::vector<ConversionWarning> towardsSv0Warnings(const MachineState& state, std::uint32_t sgmVersion,
+                                                  const std::string& source)
+{
+    std::vector<ConversionWarning> warnings;
+    if (!isKnownSgmVersion(sgmVersion)) {
+        warnings.push_back(unknownVersionWarning(source, sgmVersion));
+    }
+    for (ConversionWarning& warning : sv0CarryWarnings(state, source)) {
+        warnings.push_back(std::move(warning));
+    }
+    return warnings;
+}
+
 ConversionResult convertVbaToVantrix(MachineState& state, const std::filesystem::path& sgm,
                                      const std::filesystem::path& sv0, const TraceSink& trace,
                                      const ConversionOptions& options)
@@ -59,12 +72,7 @@ ConversionResult convertVbaToVantrix(MachineState& state, const std::filesystem:
         result.failedAt = ConversionResult::Stage::read;
         return result;
     }
-    if (!isKnownSgmVersion(info.version)) {
-        result.warnings.push_back(unknownVersionWarning(sgm.string(), info.version));
-    }
-    for (ConversionWarning& warning : sv0CarryWarnings(state, sgm.string())) {
-        result.warnings.push_back(std::move(warning));
-    }
+    result.warnings = towardsSv0Warnings(state, info.version, sgm.string());
     if (options.strict && !result.warnings.empty()) {
         result.outcome = Outcome::failure(Failure::refusedByWarning, "not converted (--strict): " +
                                                                          result.warnings.front().text);

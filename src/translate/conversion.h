@@ -39,6 +39,10 @@ bool isKnownSgmVersion(std::uint32_t version);
 std::vector<ConversionWarning> sv0CarryWarnings(const MachineState& state, const std::string& source);
 ConversionWarning unknownVersionWarning(const std::string& source, std::uint32_t version);
 
+// Everything a `.sv0` written after reading `source` into `state` would warn about.
+std::vector<ConversionWarning> towardsSv0Warnings(const MachineState& state, std::uint32_t sgmVersion,
+                                                  const std::string& source);
+
 // `.sgm` to `.sv0`: readVbaFile, translateVbaToVantrix, writeVantrixFile.
 ConversionResult convertVbaToVantrix(MachineState& state, const std::filesystem::path& sgm,
                                      const std::filesystem::path& sv0, const TraceSink& trace,
