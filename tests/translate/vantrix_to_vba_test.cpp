@@ -27,9 +27,13 @@ std::uint32_t flagNibble(const MachineState& s)
     return std::uint32_t{s.flagN} << 3 | std::uint32_t{s.flagC} << 2 | std::uint32_t{s.flagZ} << 1 | s.flagV;
 }
 
+// The I/O positions of the low halves of DMA addresses 0 to 7 (channel 0 source,
+// channel 0 destination, channel 1 source, ...); each high half follows its low half.
+constexpr std::size_t dmaLowHalves[8] = {41, 43, 47, 49, 53, 55, 59, 61};
+
 std::size_t lowHalf(std::size_t n)
 {
-    return 41 + 6 * (n / 2) + 2 * (n % 2);
+    return dmaLowHalves[n];
 }
 
 Rule nextPcRule(const char* name, std::uint8_t stateByte, std::uint32_t pc, std::uint32_t expected)

@@ -30,9 +30,13 @@ void setFlags(MachineState& s, std::uint8_t n, std::uint8_t z, std::uint8_t c, s
 }
 
 // DMA address n's halves: low at 41 + 6k (+2 for a destination), high right after it.
+// The I/O positions of the low halves of DMA addresses 0 to 7 (channel 0 source,
+// channel 0 destination, channel 1 source, ...); each high half follows its low half.
+constexpr std::size_t dmaLowHalves[8] = {41, 43, 47, 49, 53, 55, 59, 61};
+
 std::size_t lowHalf(std::size_t n)
 {
-    return 41 + 6 * (n / 2) + 2 * (n % 2);
+    return dmaLowHalves[n];
 }
 
 std::vector<Rule> rules()
