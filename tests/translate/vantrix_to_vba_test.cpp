@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "translate/translation_rule.h"
 #include "translate/translate.h"
 
 #include <gtest/gtest.h>
@@ -12,28 +13,13 @@
 namespace vantrixer {
 namespace {
 
-// One rule of the translation: set part of the Vantrix view, read one VBA-view value back.
-// Every case starts from a state full of varied values, so stale bits show.
-struct Rule {
-    std::string name;
-    std::function<void(MachineState&)> arrange;
-    std::function<std::uint32_t(const MachineState&)> observe;
-    std::uint32_t expected;
-};
+using Rule = testing::TranslationRule;
+using testing::dmaLowHalves;
 
 // The four flags as one number, in list order: N, C, Z, V from bit 3 down.
 std::uint32_t flagNibble(const MachineState& s)
 {
     return std::uint32_t{s.flagN} << 3 | std::uint32_t{s.flagC} << 2 | std::uint32_t{s.flagZ} << 1 | s.flagV;
-}
-
-// The I/O positions of the low halves of DMA addresses 0 to 7 (channel 0 source,
-// channel 0 destination, channel 1 source, ...); each high half follows its low half.
-constexpr std::size_t dmaLowHalves[8] = {41, 43, 47, 49, 53, 55, 59, 61};
-
-std::size_t lowHalf(std::size_t n)
-{
-    return dmaLowHalves[n];
 }
 
 Rule nextPcRule(const char* name, std::uint8_t stateByte, std::uint32_t pc, std::uint32_t expected)
@@ -122,7 +108,7 @@ std::vector<Rule> rules()
     // The crossed DMA words: dmaRegisterWords goes to the ioRegs pair, the low 16 bits of
     // the ioRegWords pair to dmaAddress.
     for (std::size_t n = 0; n < 8; ++n) {
-        const std::size_t low = lowHalf(n);
+        const std::size_t low = dmaLowHalves[n];
         const auto arrange = [n, low](MachineState& s) {
             s.dmaRegisterWords[n] = 0x12345678;
             s.core.ioRegWords[low] = 0xFFFF1111;
@@ -137,12 +123,6 @@ std::vector<Rule> rules()
                        0x22221111});
     }
     return all;
-}
-
-// Test names show the case by its name rather than as raw bytes.
-void PrintTo(const Rule& value, std::ostream* out)
-{
-    *out << value.name;
 }
 
 class VantrixToVbaRule : public ::testing::TestWithParam<Rule> {};

@@ -1,4 +1,5 @@
 #include "support/test_support.h"
+#include "translate/translation_rule.h"
 #include "translate/translate.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,8 @@
 namespace vantrixer {
 namespace {
 
-// One rule of the translation: set part of the VBA view, read one Vantrix-view value back.
-// Every case starts from a state full of varied values, so stale bits show.
-struct Rule {
-    std::string name;
-    std::function<void(MachineState&)> arrange;
-    std::function<std::uint32_t(const MachineState&)> observe;
-    std::uint32_t expected;
-};
+using Rule = testing::TranslationRule;
+using testing::dmaLowHalves;
 
 void setFlags(MachineState& s, std::uint8_t n, std::uint8_t z, std::uint8_t c, std::uint8_t v)
 {
@@ -27,16 +22,6 @@ void setFlags(MachineState& s, std::uint8_t n, std::uint8_t z, std::uint8_t c, s
     s.flagZ = z;
     s.flagC = c;
     s.flagV = v;
-}
-
-// DMA address n's halves: low at 41 + 6k (+2 for a destination), high right after it.
-// The I/O positions of the low halves of DMA addresses 0 to 7 (channel 0 source,
-// channel 0 destination, channel 1 source, ...); each high half follows its low half.
-constexpr std::size_t dmaLowHalves[8] = {41, 43, 47, 49, 53, 55, 59, 61};
-
-std::size_t lowHalf(std::size_t n)
-{
-    return dmaLowHalves[n];
 }
 
 std::vector<Rule> rules()
@@ -101,7 +86,7 @@ std::vector<Rule> rules()
     // The crossed DMA words: dmaAddress goes to the ioRegWords pair, the ioRegs pair to
     // dmaRegisterWords.
     for (std::size_t n = 0; n < 8; ++n) {
-        const std::size_t low = lowHalf(n);
+        const std::size_t low = dmaLowHalves[n];
         const auto arrange = [n, low](MachineState& s) {
             s.dmaAddress[n] = 0x12345678;
             s.ioRegs[low] = 0x1111;
@@ -116,12 +101,6 @@ std::vector<Rule> rules()
                        [n](const MachineState& s) { return s.dmaRegisterWords[n]; }, 0x22221111});
     }
     return all;
-}
-
-// Test names show the case by its name rather than as raw bytes.
-void PrintTo(const Rule& value, std::ostream* out)
-{
-    *out << value.name;
 }
 
 class VbaToVantrixRule : public ::testing::TestWithParam<Rule> {};
