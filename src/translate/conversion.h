@@ -19,7 +19,7 @@ struct ConversionWarning {
 };
 
 struct ConversionResult {
-    enum class Stage { none, base, read, check, write };
+    enum class Stage { none, read, check, write };
     Outcome outcome = Outcome::success();
     Stage failedAt = Stage::none;
     std::vector<ConversionWarning> warnings;
