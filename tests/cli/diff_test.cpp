@@ -120,6 +120,11 @@ TEST(Diff, ComparesTheHeadersOfTwoSgmFiles)
     const auto plain = gunzipFile(other / "titled1.sgm");
     auto nine = plain;
     nine[0] = 9;
+    // Version 9 counts the cycles left to a timer's step: for these stopped timers (counter 0,
+    // prescaler 1) 0x10000 left is the 0 gone by that the version-8 file holds.
+    for (std::size_t k = 0; k < 4; ++k) {
+        nine[204 + 164 + 13 * k + 2] = 1;
+    }
     writeBytes(folder / "nine1.sgm", gzipBytes(nine));
 
     const auto result = runCli({"diff", "eight1.sgm", "nine1.sgm"}, folder.path());
