@@ -11,6 +11,7 @@ void takeTimerCountsFromVersion(MachineState& state, std::uint32_t version)
         state.timerWord1[k] = otherMeaningOfTimerCount(state.timerWord1[k],
                                                        state.ioRegs[timerCounterRegister(k)],
                                                        state.ioRegs[timerControlRegister(k)]);
+        state.timerWord3[k] = version8PrescalerWord(state.timerWord3[k]);
     }
 }
 

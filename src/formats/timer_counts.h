@@ -33,7 +33,18 @@ constexpr std::uint32_t otherMeaningOfTimerCount(std::uint32_t count, std::uint1
     return toOverflow - count;
 }
 
-// Turns the four counts of a state read from a file of `version` into the version-8 meaning.
+// The prescaler word (`timerWord3[k]`) changed form with the count: version 8 keeps the
+// cycles per step (1, 64, 256, 1024), version 9 on their shift (0, 6, 8, 10). A word that is
+// none of the shifts is left as it is: nothing says what it would mean.
+constexpr std::uint32_t version8PrescalerWord(std::uint32_t version9Word)
+{
+    switch (version9Word) {
+    case 0: case 6: case 8: case 10: return 1u << version9Word;
+    default: return version9Word;
+    }
+}
+
+// Turns the four timers of a state read from a file of `version` into the version-8 meaning.
 void takeTimerCountsFromVersion(MachineState& state, std::uint32_t version);
 
 }  // namespace vantrixer

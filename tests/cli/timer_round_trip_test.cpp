@@ -62,6 +62,7 @@ std::unique_ptr<MachineState> stateWithTimers()
         state->ioRegs[65 + 2 * k] = counters[k];
         state->ioRegs[66 + 2 * k] = controls[k];
         state->timerWord1[k] = cyclesLeft[k];
+        state->timerWord3[k] = std::array<std::uint32_t, 4>{0, 6, 10, 8}[k];  // the prescaler as a shift
     }
     return state;
 }
@@ -103,6 +104,10 @@ TEST(TimerRoundTrip, Version9CountsComeBackAfterTheEmulatorsLoadTimeConversion)
         const auto content = testing::gunzipFile(folder / output);
         EXPECT_EQ(le(content, 0, 4), 8u);
         EXPECT_EQ(countsAsTheEmulatorLoadsThem(content), original);
+        // Emulators older than version 9 take the prescaler word as cycles per step.
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(le(content, timerCountAt(k) + 8, 4), (std::array<std::uint32_t, 4>{1, 64, 1'024, 256}[k]));
+        }
 
         // Shown and compared by what they mean, the timers of the two files agree.
         const auto diff = runCli({"diff", "game1.sgm", output}, folder.path());

@@ -15,7 +15,7 @@ using testing::TempDir;
 
 // One timer as a file holds it. `expected` is the count the state must hold after a read
 // of a version-9 or later file: the cycles from the counter to its overflow, less the count
-// (worked out by hand for each row).
+// (worked out by hand for each row); the prescaler word turns from a shift into cycles.
 struct TimerCase {
     const char* what;
     std::uint8_t on;
@@ -23,17 +23,20 @@ struct TimerCase {
     std::uint16_t control;
     std::uint32_t count;
     std::uint32_t expected;
+    std::uint32_t prescalerWord;          // as a version-9 file holds it: a shift
+    std::uint32_t expectedPrescalerWord;  // cycles per step, as version 8 holds it
 };
 
 const std::array<TimerCase, 4> timerCases = {{
     // 0x10000 - 0xFF00 = 256 cycles at prescaler 1; 256 - 56 = 200.
-    {"running at 1, near overflow", 1, 0xFF00, 0x0080, 56, 200},
+    {"running at 1, near overflow", 1, 0xFF00, 0x0080, 56, 200, 0, 1},
     // A counter of 0: 0x10000 << 6 = 4,194,304; less 4,000,000.
-    {"counter of 0 at 64", 1, 0x0000, 0x00C1, 4'000'000, 194'304},
+    {"counter of 0 at 64", 1, 0x0000, 0x00C1, 4'000'000, 194'304, 6, 64},
     // 1 step of 1,024 cycles left, a count above it: wraps in 32 bits, 1,024 - 5,000.
-    {"count above the period at 1024", 1, 0xFFFF, 0x0083, 5'000, 0xFFFF'F078},
+    {"count above the period at 1024", 1, 0xFFFF, 0x0083, 5'000, 0xFFFF'F078, 10, 1'024},
     // Stopped timers are converted too (the emulator converts all four): 0x8000 << 8.
-    {"stopped, at 256", 0, 0x8000, 0x0002, 100, 8'388'508},
+    // A prescaler word that is no shift has no version-8 form and stays.
+    {"stopped, at 256", 0, 0x8000, 0x0002, 100, 8'388'508, 3, 3},
 }};
 
 class TimerCounts : public ::testing::TestWithParam<std::uint32_t> {
@@ -48,7 +51,7 @@ protected:
             state->ioRegs[66 + 2 * k] = timerCases[k].control;
             state->timerWord1[k] = timerCases[k].count;
             state->timerWord2[k] = 0x1234 + static_cast<std::uint32_t>(k);
-            state->timerWord3[k] = 6;
+            state->timerWord3[k] = timerCases[k].prescalerWord;
         }
         testing::writeCartridge(dir / "game.gba", "TIMERS");
         const Outcome written = writeVbaFile(*state, dir / "plain.sgm", dir / "game.gba", TraceSink());
@@ -76,12 +79,12 @@ TEST_P(TimerCounts, CountsOfLaterVersionsAreHeldAsCyclesGoneBy)
         const TimerCase& c = timerCases[k];
         SCOPED_TRACE(c.what);
         EXPECT_EQ(state->timerWord1[k], version >= 9 ? c.expected : c.count);
-        // Nothing else of the timer changes meaning.
+        // Nothing else of the timer changes.
         EXPECT_EQ(state->timerFlag[k], c.on);
         EXPECT_EQ(state->ioRegs[65 + 2 * k], c.counter);
         EXPECT_EQ(state->ioRegs[66 + 2 * k], c.control);
         EXPECT_EQ(state->timerWord2[k], 0x1234 + k);
-        EXPECT_EQ(state->timerWord3[k], 6u);
+        EXPECT_EQ(state->timerWord3[k], version >= 9 ? c.expectedPrescalerWord : c.prescalerWord);
     }
 }
 
