@@ -58,6 +58,13 @@ QPushButton* button(QWidget& dialog, int id)
     return dialog.findChild<QPushButton*>(QStringLiteral("control%1").arg(id));
 }
 
+// A click where the button shows, handed to the window rather than to the button, so that
+// whatever lies over the button would take it.
+void clickThroughTheWindow(QWidget& window, int id)
+{
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button(window, id)->geometry().center());
+}
+
 QString controlText(QWidget* control)
 {
     if (auto* label = qobject_cast<QLabel*>(control)) {
@@ -456,7 +463,7 @@ void WindowTest::convertButtonDrivesTheRealFileDialogAndMessageBox()
         });
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
     });
-    QTest::mouseClick(button(window, 1000), Qt::LeftButton);
+    clickThroughTheWindow(window, 1000);
 
     QCOMPARE(dialogFolder, QDir(folder_->path()).absolutePath());
     QVERIFY(nonNative);
@@ -494,7 +501,7 @@ void WindowTest::aTypedPatternFiltersAndCancellingShowsNothing()
             },
             2'000);
     });
-    QTest::mouseClick(button(window, 1001), Qt::LeftButton);
+    clickThroughTheWindow(window, 1001);
 
     QVERIFY(stillOpen);
     QCOMPARE(filtersAfterTyping, QStringList{QStringLiteral("*.bak")});
