@@ -114,7 +114,8 @@ void ConverterDialog::dropEvent(QDropEvent* event)
 void ConverterDialog::openAtStart(const StartRequest& request)
 {
     if (!request.refusal.empty()) {
-        platform_.showMessage(request.refusal);
+        // Over the open window, where it belongs, rather than alone in a corner of the screen.
+        QTimer::singleShot(0, this, [this, refusal = request.refusal] { platform_.showMessage(refusal); });
     }
     if (request.file) {
         convertLater(*request.file);

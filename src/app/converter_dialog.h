@@ -31,8 +31,8 @@ public:
     // had; the user has been told, and the window must not be shown.
     bool OnInitDialog();
 
-    // What the command line asked for, once OnInitDialog has succeeded: a refusal is told at
-    // once, before the window shows; a file is converted once the window is open, as a drop.
+    // What the command line asked for, once OnInitDialog has succeeded: once the window is
+    // open, a refusal is told over it and a file is converted as if dropped on it.
     void openAtStart(const StartRequest& request);
 
     const ConversionCommands& commands() const { return commands_; }

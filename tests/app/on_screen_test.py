@@ -495,14 +495,24 @@ class Scenarios:
         program.gone(box, "the message naming the .sgm")
         self.exit_by_click(program, window, units)
 
+        # A name with a space, a letter beyond ASCII and a leading dash, after "--".
+        odd = "-my sävé 1.sgm"
+        shutil.copy(os.path.join(self.saves, "game1.sgm"), os.path.join(other, odd))
+        program = self.start("--", odd, cwd=other)
+        window, units = program.main_window()
+        self.confirm_message(program, "the message naming the .sv0 of an odd name")
+        self.expect_same_state(os.path.join(other, "-my sävé .sv0"), reference_sv0, f"vantrixer -- '{odd}'")
+        self.display.key(window, "Escape")
+        program.ended("Esc")
+
         # What cannot be opened is said, then the window opens as usual and converts nothing.
         with open(os.path.join(self.saves, "notes.txt"), "w") as notes:
             notes.write("not a save state\n")
         before = sorted(os.listdir(self.saves))
         for arguments in (["game1.sgm", "game.sv0"], ["--frobnicate"], ["notes.txt"]):
             program = self.start(*arguments, cwd=self.saves)
-            self.confirm_message(program, f"the message about vantrixer {' '.join(arguments)}")
             window, units = program.main_window()
+            self.confirm_message(program, f"the message about vantrixer {' '.join(arguments)}")
             program.no_new_window(f"vantrixer {' '.join(arguments)} was refused")
             self.click_button(window, units, SGM_BUTTON, "Load .sgm and convert into .sv0")
             self.cancel_file_dialog(program, f"Load .sgm after vantrixer {' '.join(arguments)}")
@@ -542,6 +552,9 @@ def main():
 
     signal.signal(signal.SIGALRM, watchdog)
     signal.alarm(WATCHDOG_SECONDS)
+    shot = os.path.join(os.path.abspath(options.artifacts), f"{options.scenario}-failure.png")
+    if os.path.exists(shot):
+        os.remove(shot)  # from an earlier run
     work = tempfile.mkdtemp(prefix="vantrixer-on-screen-")
     display = Display(work)
     status = 0
@@ -558,7 +571,6 @@ def main():
     except (Failure, Watchdog, subprocess.TimeoutExpired) as failure:
         signal.alarm(0)
         os.makedirs(options.artifacts, exist_ok=True)
-        shot = os.path.join(os.path.abspath(options.artifacts), f"{options.scenario}-failure.png")
         if "DISPLAY" in display.env:
             display.screenshot(shot)
         print(f"{options.scenario}: FAILED: {failure}\nscreenshot: {shot}", file=sys.stderr)
