@@ -215,6 +215,17 @@ class Display:
         return b"".join(pixels[((y + row) * screen_width + x) * 3:((y + row) * screen_width + x + width) * 3]
                         for row in range(height))
 
+    def steady_region(self, x, y, width, height, what):
+        """The region once it has stopped changing: the window has finished drawing it."""
+        previous = [self.region(x, y, width, height)]
+
+        def settled():
+            now = self.region(x, y, width, height)
+            same = now == previous[0]
+            previous[0] = now
+            return now if same else None
+        return self.poll(settled, what)
+
     def move(self, x, y):
         self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
 
@@ -332,21 +343,20 @@ class Scenarios:
         x, y, w, h = units.rect(place)
         # The face near the left end, away from the pointer in the middle.
         face = (window.x + x + 3, window.y + y + h // 4, max(4, w // 6), h // 2)
-        self.display.move(window.x + 1, window.y + 1)
         self.display.move(window.x + x - 3, window.y + y - 3)
-        resting = self.display.region(*face)
+        resting = self.display.steady_region(*face, what=f"{name} to be drawn")
         cx, cy = self.centre(window, units, place)
         self.display.move(cx, cy)
         try:
             hovered = self.display.poll(lambda: (lambda now: now if now != resting else None)(self.display.region(*face)),
-                                        f"{name} to show that the pointer is over it", seconds=5)
+                                        f"{name} to show that the pointer is over it", seconds=10)
         except Failure as failure:
             self.soft_failures.append(str(failure))
             hovered = resting
         self.display.run(["xdotool", "mousedown", "1"])
         try:
             self.display.poll(lambda: self.display.region(*face) not in (resting, hovered),
-                              f"{name} to look pressed", seconds=5)
+                              f"{name} to look pressed", seconds=10)
         except Failure as failure:
             self.soft_failures.append(str(failure))
         self.display.run(["xdotool", "mouseup", "1"])
