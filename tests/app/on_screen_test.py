@@ -17,16 +17,15 @@ failure a screenshot of the whole screen is saved into the artifacts folder.
 
 import argparse
 import os
-import select
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+from screen_session import TOOLS, DialogUnits, Display, Failure, Program
 
 WATCHDOG_SECONDS = 100
-WAIT_SECONDS = 20  # for one window to appear, close or become active, on a loaded machine
 
 # The main window's and the About box's client sizes, and the controls' places in the units
 # of their fonts (x, y, width, height).
@@ -42,254 +41,9 @@ MENU_PLACES = [(137, 100, "the background"), (120, 32, "inside a group box"), (4
 
 SV0_SIZE = 505766
 
-TOOLS = [("Xvfb", "xvfb"), ("openbox", "openbox"), ("xdotool", "xdotool"), ("import", "imagemagick"),
-         ("xwininfo", "x11-utils"), ("xprop", "x11-utils")]
-
-
-class Failure(Exception):
-    pass
-
 
 class Watchdog(Exception):
     pass
-
-
-def rounded(value, numerator, denominator):
-    """value * numerator / denominator to the nearest integer, halves away from zero."""
-    product = value * numerator
-    return (product + denominator // 2) // denominator
-
-
-class DialogUnits:
-    """The font's average character width and height, found back from a dialog's client size."""
-
-    def __init__(self, client, units_size):
-        width, height = client
-        widths = [a for a in range(1, 100) if rounded(units_size[0], a, 4) == width]
-        heights = [h for h in range(1, 200) if rounded(units_size[1], h, 8) == height]
-        if len(widths) != 1 or len(heights) != 1:
-            raise Failure(f"a client area of {width}x{height} is not {units_size[0]}x{units_size[1]} dialog units")
-        self.char_width = widths[0]
-        self.char_height = heights[0]
-
-    def rect(self, place):
-        x, y, w, h = place
-        left, top = rounded(x, self.char_width, 4), rounded(y, self.char_height, 8)
-        right, bottom = rounded(x + w, self.char_width, 4), rounded(y + h, self.char_height, 8)
-        return left, top, right - left, bottom - top
-
-    def point(self, x, y):
-        return rounded(x, self.char_width, 4), rounded(y, self.char_height, 8)
-
-
-class Window:
-    def __init__(self, wid, name, x, y, width, height):
-        self.id, self.name = wid, name
-        self.x, self.y, self.width, self.height = x, y, width, height
-
-    def __repr__(self):
-        return f"window {self.id} '{self.name}' {self.width}x{self.height}+{self.x}+{self.y}"
-
-
-class Display:
-    """An X server and a window manager of this test's own."""
-
-    def __init__(self, work):
-        self.work = work
-        self.processes = []
-        self.env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "SESSION_MANAGER", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORMTHEME",
-                     "QT_STYLE_OVERRIDE", "XAUTHORITY"):
-            self.env.pop(name, None)
-        home = os.path.join(work, "home")
-        runtime = os.path.join(work, "runtime")
-        os.makedirs(home)
-        os.makedirs(runtime, mode=0o700)
-        self.env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                        XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
-                        XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
-
-    def start(self):
-        self.env["DISPLAY"] = self._start_server()
-        self.spawn(["openbox", "--sm-disable"], "openbox")
-        self.poll(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
-                  "the window manager to start")
-
-    def _start_server(self):
-        read_end, write_end = os.pipe()
-        self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                   "Xvfb", pass_fds=(write_end,))
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + WAIT_SECONDS
-        while not number.endswith(b"\n"):
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([read_end], [], [], left)[0]:
-                raise Failure("Xvfb did not report its display")
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise Failure("Xvfb ended before reporting its display")
-            number += chunk
-        os.close(read_end)
-        return ":" + number.decode().strip()
-
-    def spawn(self, command, name, cwd=None, pass_fds=()):
-        log = open(os.path.join(self.work, f"{name}.log"), "ab")
-        process = subprocess.Popen(command, env=self.env, cwd=cwd, stdout=log, stderr=subprocess.STDOUT,
-                                   stdin=subprocess.DEVNULL, pass_fds=pass_fds)
-        log.close()
-        self.processes.append(process)
-        return process
-
-    def stop(self):
-        # The newest first: the program, then the window manager, then the server.
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-
-    def run(self, command, check=True):
-        result = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=WAIT_SECONDS)
-        if check and result.returncode != 0:
-            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
-        return result.stdout
-
-    def poll(self, condition, what, seconds=WAIT_SECONDS):
-        deadline = time.monotonic() + seconds
-        while True:
-            value = condition()
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise Failure(f"timed out waiting for {what}")
-            time.sleep(0.05)
-
-    def screenshot(self, path):
-        self.run(["import", "-window", "root", path], check=False)
-
-    # --- what a person sees ------------------------------------------------------------
-
-    def windows_of(self, process):
-        out = self.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)], check=False)
-        windows = []
-        for wid in out.split():
-            info = self.run(["xwininfo", "-id", wid], check=False)
-            fields = {}
-            for line in info.splitlines():
-                key, _, value = line.strip().partition(":")
-                fields[key] = value.strip()
-            if fields.get("Map State") != "IsViewable":
-                continue
-            name = self.run(["xdotool", "getwindowname", wid], check=False).rstrip("\n")
-            windows.append(Window(int(wid), name, int(fields["Absolute upper-left X"]),
-                                  int(fields["Absolute upper-left Y"]), int(fields["Width"]), int(fields["Height"])))
-        return windows
-
-    def active_window(self):
-        out = self.run(["xdotool", "getactivewindow"], check=False).strip()
-        return int(out) if out else None
-
-    def grab(self):
-        """The screen as rows of RGB bytes."""
-        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env,
-                              capture_output=True, timeout=WAIT_SECONDS).stdout
-        fields, position = [], 0
-        while len(fields) < 4:
-            while data[position:position + 1].isspace():
-                position += 1
-            end = position
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[position:end])
-            position = end
-        width, height = int(fields[1]), int(fields[2])
-        pixels = data[position + 1:]
-        return width, height, pixels
-
-    def region(self, x, y, width, height):
-        screen_width, _, pixels = self.grab()
-        return b"".join(pixels[((y + row) * screen_width + x) * 3:((y + row) * screen_width + x + width) * 3]
-                        for row in range(height))
-
-    def steady_region(self, x, y, width, height, what):
-        """The region once it has stopped changing: the window has finished drawing it."""
-        previous = [self.region(x, y, width, height)]
-
-        def settled():
-            now = self.region(x, y, width, height)
-            same = now == previous[0]
-            previous[0] = now
-            return now if same else None
-        return self.poll(settled, what)
-
-    def move(self, x, y):
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y)])
-
-    def click(self, x, y, button=1):
-        self.move(x, y)
-        self.run(["xdotool", "click", str(button)])
-
-    def key(self, window, *keys):
-        """Keys, as typed, once `window` is the active one."""
-        self.poll(lambda: self.active_window() == window.id, f"{window} to become active")
-        self.run(["xdotool", "key", "--clearmodifiers", *keys])
-
-    def type(self, window, text):
-        self.poll(lambda: self.active_window() == window.id, f"{window} to become active")
-        self.run(["xdotool", "type", "--delay", "20", text])
-
-
-class Program:
-    """One run of `vantrixer` on the display."""
-
-    def __init__(self, display, binary, arguments=(), cwd=None):
-        self.display = display
-        self.process = display.spawn([binary, *arguments], "vantrixer", cwd=cwd)
-        self.seen = set()
-
-    def new_window(self, what, name=None):
-        """Waits for a window of the program that was not there before."""
-        def found():
-            if self.process.poll() is not None:
-                raise Failure(f"vantrixer ended (status {self.process.returncode}) while waiting for {what}")
-            for window in self.display.windows_of(self.process):
-                if window.id not in self.seen and (name is None or window.name == name):
-                    return window
-            return None
-        window = self.display.poll(found, what)
-        self.seen.add(window.id)
-        return window
-
-    def gone(self, window, what):
-        self.display.poll(lambda: all(w.id != window.id for w in self.display.windows_of(self.process)),
-                          f"{what} to close")
-        self.seen.discard(window.id)
-
-    def no_new_window(self, what, seconds=2.0):
-        """Nothing opens: the program stays as it is for a while."""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            extra = [w for w in self.display.windows_of(self.process) if w.id not in self.seen]
-            if extra:
-                raise Failure(f"{what}, but {extra[0]} opened")
-            time.sleep(0.1)
-
-    def ended(self, what):
-        try:
-            status = self.process.wait(WAIT_SECONDS)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"vantrixer is still running after {what}")
-        if status != 0:
-            raise Failure(f"vantrixer ended with status {status} after {what}")
-
-    def main_window(self):
-        window = self.new_window("the main window", "Vantrixer")
-        units = DialogUnits((window.width, window.height), MAIN_SIZE)
-        return window, units
 
 
 class Scenarios:
@@ -379,6 +133,10 @@ class Scenarios:
         self.display.key(box, "Return")
         program.gone(box, what)
 
+    def main_window(self, program):
+        window = program.new_window("the main window", "Vantrixer")
+        return window, DialogUnits((window.width, window.height), MAIN_SIZE)
+
     def start(self, *arguments, cwd=None):
         program = Program(self.display, self.vantrixer, arguments, cwd=cwd or self.saves)
         return program
@@ -390,7 +148,7 @@ class Scenarios:
         reference = os.path.join(self.saves, "reference.sv0")
         os.rename(os.path.join(self.saves, "game.sv0"), reference)
         program = self.start(cwd=self.work)
-        window, units = program.main_window()
+        window, units = self.main_window(program)
         self.click_button(window, units, SGM_BUTTON, "Load .sgm and convert into .sv0")
         self.choose_file(program, os.path.join(self.saves, "game1.sgm"), "Load .sgm and convert into .sv0")
         box = program.new_window("the message naming the .sv0", "vantrixer")
@@ -409,7 +167,7 @@ class Scenarios:
         reference = os.path.join(self.saves, "reference1.sgm")
         os.rename(os.path.join(self.saves, "game1.sgm"), reference)
         program = self.start(cwd=self.work)
-        window, units = program.main_window()
+        window, units = self.main_window(program)
         self.click_button(window, units, SV0_BUTTON, "Load .sv0 and convert into .sgm")
         self.choose_file(program, os.path.join(self.saves, "game.sv0"), "Load .sv0 and convert into .sgm")
         self.confirm_message(program, "the request to choose the cartridge")
@@ -425,7 +183,7 @@ class Scenarios:
         os.remove(os.path.join(self.saves, "game1.sgm"))
         before = sorted(os.listdir(self.saves))
         program = self.start(cwd=self.work)
-        window, units = program.main_window()
+        window, units = self.main_window(program)
         for place, name in ((SGM_BUTTON, "Load .sgm and convert into .sv0"),
                             (SV0_BUTTON, "Load .sv0 and convert into .sgm")):
             self.click_button(window, units, place, name)
@@ -445,7 +203,7 @@ class Scenarios:
 
     def about_box(self):
         program = self.start(cwd=self.work)
-        window, units = program.main_window()
+        window, units = self.main_window(program)
         for (x, y, where), close in zip(MENU_PLACES, ("click OK", "Escape", "Return")):
             px, py = units.point(x, y)
             self.display.click(window.x + px, window.y + py, button=3)
@@ -468,7 +226,7 @@ class Scenarios:
     def closing(self):
         for how in ("Exit", "Esc", "the close box"):
             program = self.start(cwd=self.work)
-            window, units = program.main_window()
+            window, units = self.main_window(program)
             if how == "Exit":
                 self.click_button(window, units, EXIT_BUTTON, "Exit")
             elif how == "Esc":
@@ -487,7 +245,7 @@ class Scenarios:
 
         # A .sgm by its full name: converted at once, the window stays.
         program = self.start(os.path.join(self.saves, "game1.sgm"), cwd=self.work)
-        window, units = program.main_window()
+        window, units = self.main_window(program)
         box = program.new_window("the message naming the .sv0", "vantrixer")
         self.expect_same_state(os.path.join(self.saves, "game.sv0"), reference_sv0, "vantrixer game1.sgm")
         self.display.key(box, "Return")
@@ -496,7 +254,7 @@ class Scenarios:
 
         # A .sv0 by a name relative to the current folder: asks for the cartridge.
         program = self.start("game.sv0", cwd=other)
-        window, units = program.main_window()
+        window, units = self.main_window(program)
         self.confirm_message(program, "the request to choose the cartridge")
         self.choose_file(program, os.path.join(other, "game.gba"), "the cartridge")
         box = program.new_window("the message naming the .sgm", "vantrixer")
@@ -509,7 +267,7 @@ class Scenarios:
         odd = "-my sävé 1.sgm"
         shutil.copy(os.path.join(self.saves, "game1.sgm"), os.path.join(other, odd))
         program = self.start("--", odd, cwd=other)
-        window, units = program.main_window()
+        window, units = self.main_window(program)
         self.confirm_message(program, "the message naming the .sv0 of an odd name")
         self.expect_same_state(os.path.join(other, "-my sävé .sv0"), reference_sv0, f"vantrixer -- '{odd}'")
         self.display.key(window, "Escape")
@@ -521,7 +279,7 @@ class Scenarios:
         before = sorted(os.listdir(self.saves))
         for arguments in (["game1.sgm", "game.sv0"], ["--frobnicate"], ["notes.txt"]):
             program = self.start(*arguments, cwd=self.saves)
-            window, units = program.main_window()
+            window, units = self.main_window(program)
             self.confirm_message(program, f"the message about vantrixer {' '.join(arguments)}")
             program.no_new_window(f"vantrixer {' '.join(arguments)} was refused")
             self.click_button(window, units, SGM_BUTTON, "Load .sgm and convert into .sv0")
