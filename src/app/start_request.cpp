@@ -2,6 +2,8 @@
 
 #include "app/qt_paths.h"
 
+#include <QUrl>
+
 namespace vantrixer::app {
 namespace {
 
@@ -34,7 +36,9 @@ StartRequest startRequest(const QStringList& arguments)
         return {std::nullopt, "Vantrixer opens one save state at a time, but was given " +
                                   std::to_string(files.size()) + " files. Nothing was converted.\n\n" + usageText};
     }
-    std::optional<DroppedSaveState> file = saveStateAt(files.front());
+    // Some launchers hand over a file: URL rather than a path.
+    const QUrl url(files.front());
+    std::optional<DroppedSaveState> file = saveStateAt(url.isLocalFile() ? url.toLocalFile() : files.front());
     if (!file) {
         return {std::nullopt, quoted(files.front()) +
                                   " is neither a VBA save state (.sgm) nor a Vantrix save state (.sv0), so it was "

@@ -632,6 +632,7 @@ void WindowTest::startRequests_data()
     QTest::newRow("nothing") << QStringList{} << -1 << "" << "";
     QTest::newRow(".sgm, relative") << QStringList{"game1.sgm"} << int(Kind::sgm) << "game1.sgm" << "";
     QTest::newRow(".SV0, in a folder") << QStringList{"saves/GAME.SV0"} << int(Kind::sv0) << "saves/GAME.SV0" << "";
+    QTest::newRow("file: URL") << QStringList{"file:///saves/a%20b1.sgm"} << int(Kind::sgm) << "/saves/a b1.sgm" << "";
     QTest::newRow("-- before a dashed name") << QStringList{"--", "-odd.sgm"} << int(Kind::sgm) << "-odd.sgm" << "";
     QTest::newRow("two files") << QStringList{"a1.sgm", "b.sv0"} << -1 << ""
                                << "Vantrixer opens one save state at a time, but was given 2 files. Nothing was "
