@@ -3,6 +3,7 @@
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
 #include "formats/format_detection.h"
+#include "formats/interruption.h"
 
 #include <vector>
 
@@ -48,6 +49,17 @@ PlannedConversion refusedPlan(const std::filesystem::path& input, std::string re
 
 PlannedConversion planDetected(const std::filesystem::path& input, const ConversionSettings& settings)
 {
+    // The output is known before the content is looked at: refuse it before reading.
+    if (settings.output) {
+        PlannedConversion early;
+        early.input = input;
+        early.output = *settings.output;
+        early.cartridge = settings.rom.value_or(std::filesystem::path());
+        if (auto refusal = overwrittenInput(early, settings)) {
+            early.refusal = std::move(refusal);
+            return early;
+        }
+    }
     DetectedFormat detected;
     if (Outcome outcome = detectStateFormat(input, detected); !outcome) {
         return refusedPlan(input, outcome.reason());
@@ -66,6 +78,7 @@ PlannedConversion planDetected(const std::filesystem::path& input, const Convers
 
 int runConvert(std::span<const std::string> arguments, const Console& console)
 {
+    const InterruptionGuard stopCleanly;
     ParsedCommand parsed = parseCommand(arguments, convertOptions, "convert", convertHelp, console);
     if (!parsed.arguments) {
         return parsed.exitStatus;

@@ -2,6 +2,7 @@
 
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
+#include "formats/interruption.h"
 
 #include <vector>
 
@@ -66,6 +67,7 @@ constexpr OptionSpec toSgmOptions[] = {
 
 int runInOneDirection(std::span<const std::string> arguments, Direction direction, const Console& console)
 {
+    const InterruptionGuard stopCleanly;
     const bool toSv0 = direction == Direction::toSv0;
     const char* command = toSv0 ? "to-sv0" : "to-sgm";
     ParsedCommand parsed = toSv0 ? parseCommand(arguments, toSv0Options, command, toSv0Help, console)

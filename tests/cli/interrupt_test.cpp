@@ -170,12 +170,18 @@ TEST_F(InterruptTest, ASingleConversionLeavesEitherTheOldOutputOrTheNewOne)
         ::kill(child, SIGINT);
         const std::string errors = readToEnd(err[0]);
         ::close(err[0]);
-        EXPECT_EQ(waitForExit(child), 130);
+        const int exitStatus = waitForExit(child);
 
+        // A signal that comes only after the conversion finished (a busy machine) changes nothing.
         const auto output = readBytes(folder / "single" / "big1.sgm");
-        if (errors == "interrupted: 0 converted, 1 not done\n") {
+        if (exitStatus == 0) {
+            EXPECT_EQ(errors, "");
+            EXPECT_GT(output.size(), 1'000u);
+        } else if (errors == "interrupted: 0 converted, 1 not done\n") {
+            EXPECT_EQ(exitStatus, 130);
             EXPECT_EQ(output, (std::vector<std::uint8_t>{7, 7, 7}));
         } else {
+            EXPECT_EQ(exitStatus, 130);
             EXPECT_EQ(errors, "interrupted: 1 converted, 0 not done\n");
             EXPECT_GT(output.size(), 1'000u);
         }
