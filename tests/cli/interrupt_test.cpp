@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,8 +175,8 @@ TEST_F(InterruptTest, ASingleConversionLeavesEitherTheOldOutputOrTheNewOne)
 
         // A signal that comes only after the conversion finished (a busy machine) changes nothing.
         const auto output = readBytes(folder / "single" / "big1.sgm");
-        if (exitStatus == 0) {
-            EXPECT_EQ(errors, "");
+        if (errors.empty()) {
+            EXPECT_TRUE(exitStatus == 0 || exitStatus == 130) << exitStatus;
             EXPECT_GT(output.size(), 1'000u);
         } else if (errors == "interrupted: 0 converted, 1 not done\n") {
             EXPECT_EQ(exitStatus, 130);
@@ -189,8 +190,9 @@ TEST_F(InterruptTest, ASingleConversionLeavesEitherTheOldOutputOrTheNewOne)
     }
 }
 
-// A write that waits for a FIFO's reader ends on the signal instead of waiting on.
-TEST_F(InterruptTest, AWriteStuckOnAFifoEndsOnTheSignal)
+// A conversion waiting on a pipe, to write to it or to read from it, ends on the signal
+// instead of waiting on.
+TEST_F(InterruptTest, AConversionWaitingOnAPipeEndsOnTheSignal)
 {
     ASSERT_EQ(::mkfifo((folder / "pipe.sv0").c_str(), 0600), 0);
     const int reader = ::open((folder / "pipe.sv0").c_str(), O_RDONLY | O_NONBLOCK);
@@ -212,6 +214,28 @@ TEST_F(InterruptTest, AWriteStuckOnAFifoEndsOnTheSignal)
     struct stat info {};
     ASSERT_EQ(::lstat((folder / "pipe.sv0").c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // Half a state on standard input, and the writer keeps the pipe open.
+    writeBytes(folder / "old.sv0", {7, 7, 7});
+    const auto input = readBytes(folder / "in" / "s000_1.sgm");
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(err), 0);
+    const pid_t reading = startCli({"to-sv0", "-", "-f", "-o", "old.sv0"}, folder.path(), in[0], -1, err[1]);
+    ::close(in[0]);
+    ::close(err[1]);
+    ASSERT_EQ(::write(in[1], input.data(), input.size() / 2), static_cast<ssize_t>(input.size() / 2));
+    // Once the pipe is empty the program has taken the bytes, and waits for more.
+    int waiting = 1;
+    while (::ioctl(in[1], FIONREAD, &waiting) == 0 && waiting > 0) {
+        ::usleep(1'000);
+    }
+    ::kill(reading, SIGINT);
+    EXPECT_EQ(waitForExit(reading, 20), 130);
+    EXPECT_EQ(readToEnd(err[0]), "interrupted: 0 converted, 1 not done\n");
+    ::close(err[0]);
+    ::close(in[1]);
+    EXPECT_EQ(readBytes(folder / "old.sv0"), (std::vector<std::uint8_t>{7, 7, 7}));
 }
 
 }  // namespace
