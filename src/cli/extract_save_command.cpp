@@ -20,7 +20,7 @@ const char* const extractSaveHelp =
     "Without -o the output is written next to FILE, named after the game:\n"
     "game1.sgm (slot 1 of game.gba) gives game.sav.\n"
     "\n"
-    "  -o, --output FILE            write the save to FILE\n"
+    "  -o, --output FILE            write the save to FILE (- for standard output)\n"
     "  -t, --type eeprom|sram|flash the memory the game saves to\n"
     "      --size 512|8192          the EEPROM's size in bytes\n"
     "  -f, --force                  replace an existing output file\n"

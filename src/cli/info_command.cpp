@@ -16,6 +16,7 @@ const char* const infoHelp =
     "display mode and the layers and windows it shows, the save type, the EEPROM and\n"
     "flash sizes (for a 128 KiB flash also whether its second half, which a .sv0 cannot\n"
     "carry, holds data) and whether direct sound A is on. A .sv0 records neither size.\n"
+    "A FILE named - is read from standard input.\n"
     "\n"
     "      --json   print one JSON object per file, one per line\n"
     "  -h, --help   show this help\n"
