@@ -2,6 +2,8 @@
 
 #include "cli/command_support.h"
 #include "cli/output_names.h"
+#include "formats/file_identity.h"
+#include "formats/interruption.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "translate/conversion.h"
@@ -79,6 +81,9 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
     if (settings.output && arguments.operands.size() > 1) {
         return fail("-o names one output file; for several inputs use --out-dir DIR");
     }
+    if (const auto mistake = streamUsageMistake(arguments.operands, arguments.value("output"))) {
+        return fail(*mistake);
+    }
     if (settings.output && settings.outDir) {
         return fail("give either -o or --out-dir, not both");
     }
@@ -99,8 +104,21 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
         }
         settings.jobs = *jobs;
     }
+    if (const auto refusal = refusalToWriteTerminal(arguments.value("output"))) {
+        reportError(console, *refusal);
+        exitStatus = exitFailure;
+        return std::nullopt;
+    }
     if (settings.outDir) {
         std::error_code error;
+        for (std::filesystem::path folder = *settings.outDir; !folder.empty() &&
+                                                              !std::filesystem::exists(folder, error);
+             folder = folder.parent_path()) {
+            settings.madeFolders.push_back(folder);
+            if (folder == folder.parent_path()) {
+                break;
+            }
+        }
         std::filesystem::create_directories(*settings.outDir, error);
         if (!std::filesystem::is_directory(*settings.outDir, error)) {
             reportError(console, settings.outDir->string() + ": cannot be used as the output folder" +
@@ -141,7 +159,20 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
     } else {
         plan.output = defaultName;
     }
+    if (!plan.refusal) {
+        plan.refusal = overwrittenInput(plan, settings);
+    }
     return plan;
+}
+
+std::optional<std::string> overwrittenInput(const PlannedConversion& plan, const ConversionSettings& settings)
+{
+    const NamedInput inputs[] = {
+        {plan.input, "the save state"},
+        {plan.cartridge, "the cartridge image"},
+        {settings.base.value_or(std::filesystem::path()), "the --base file"},
+    };
+    return refusalToOverwriteInput(plan.output, inputs);
 }
 
 void refuseClashes(std::vector<PlannedConversion>& plans)
@@ -177,7 +208,10 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         report.error(*plan.refusal);
         return report;
     }
-    const TraceSink trace = settings.trace ? TraceSink(&report.out) : TraceSink();
+    // Standard output may carry only the file itself then: everything else goes to standard error.
+    const bool toStandardOutput = isStandardOutput(plan.output);
+    std::string& notes = toStandardOutput ? report.err : report.out;
+    const TraceSink trace = settings.trace ? TraceSink(&notes) : TraceSink();
     const auto state = makeMachineState();
     if (!state) {
         report.error("not enough memory for a machine state");
@@ -196,6 +230,10 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     } else {
         result = convertVantrixToVba(*state, plan.input, plan.cartridge, plan.output, trace);
     }
+    // A file stopped by a signal is only counted: the last line tells what was not done.
+    if (!result && interruptingSignal() != 0) {
+        return FileReport{};
+    }
     // A --strict refusal names its warning itself.
     if (result.failedAt != ConversionResult::Stage::check) {
         for (const ConversionWarning& warning : result.warnings) {
@@ -208,7 +246,7 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         return report;
     }
     if (!settings.quiet) {
-        report.out += plan.input.string() + " -> " + plan.output.string() + "\n";
+        notes += plan.input.string() + " -> " + plan.output.string() + "\n";
     }
     report.succeeded = true;
     return report;
@@ -217,9 +255,16 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
 int runConversions(const std::vector<PlannedConversion>& plans, const ConversionSettings& settings,
                    const Console& console)
 {
-    return runBatch(
+    const int exitStatus = runBatch(
         plans.size(), [&](std::size_t index) { return runConversion(plans[index], settings); },
         {.jobs = settings.jobs, .quiet = settings.quiet}, console);
+    for (const std::filesystem::path& folder : settings.madeFolders) {
+        std::error_code error;
+        if (!std::filesystem::is_empty(folder, error) || error || !std::filesystem::remove(folder, error)) {
+            break;  // something went in, or another program uses it: it stays
+        }
+    }
+    return exitStatus;
 }
 
 }  // namespace vantrixer::cli

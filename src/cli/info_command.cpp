@@ -19,6 +19,7 @@ const char* const infoHelp =
     "that does, its counter, its prescaler and the cycles gone by since its last step\n"
     "(counted so for every version: a version 9 file's count of cycles left is shown\n"
     "converted). A .sv0 records neither size.\n"
+    "A FILE named - is read from standard input.\n"
     "\n"
     "      --json   print one JSON object per file, one per line\n"
     "  -h, --help   show this help\n"
