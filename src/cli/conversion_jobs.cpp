@@ -7,6 +7,7 @@
 #include "translate/conversion.h"
 
 #include <map>
+#include <memory>
 #include <system_error>
 
 namespace vantrixer::cli {
@@ -178,8 +179,11 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         return report;
     }
     const TraceSink trace = settings.trace ? TraceSink(&report.out) : TraceSink();
-    const auto state = makeMachineState();
-    if (!state) {
+    // One state per worker thread for the whole batch, given its initial values for each file.
+    thread_local std::unique_ptr<MachineState> state;
+    if (state) {
+        resetMachineState(*state);
+    } else if (state = makeMachineState(); !state) {
         report.error("not enough memory for a machine state");
         return report;
     }
