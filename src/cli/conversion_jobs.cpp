@@ -9,6 +9,7 @@
 #include "translate/conversion.h"
 
 #include <map>
+#include <memory>
 #include <system_error>
 
 namespace vantrixer::cli {
@@ -212,8 +213,11 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     const bool toStandardOutput = isStandardOutput(plan.output);
     std::string& notes = toStandardOutput ? report.err : report.out;
     const TraceSink trace = settings.trace ? TraceSink(&notes) : TraceSink();
-    const auto state = makeMachineState();
-    if (!state) {
+    // One state per worker thread for the whole batch, given its initial values for each file.
+    thread_local std::unique_ptr<MachineState> state;
+    if (state) {
+        resetMachineState(*state);
+    } else if (state = makeMachineState(); !state) {
         report.error("not enough memory for a machine state");
         return report;
     }
