@@ -65,7 +65,7 @@ TEST(Info, DescribesASgmForAPerson)
               "  processor mode   IRQ (0x12)\n"
               "  flags            N-C-\n"
               "  display          mode 3, layers BG2 OBJ, windows WIN1\n"
-              "  picture          shows BG2\n"
+              "  picture          shows backdrop\n"  // window 1 is on, and outside it nothing is
               "  save type        3 (flash)\n"
               "  EEPROM size      8,192 bytes\n"
               "  flash size       128 KiB (0x20000), second half holds data\n"
@@ -102,7 +102,7 @@ TEST(Info, JsonGivesTheSameFactsOneObjectPerFile)
     EXPECT_EQ(sgm["layers"], (nlohmann::json{"BG2", "OBJ"}));
     EXPECT_EQ(sgm["windows"], (nlohmann::json{"WIN1"}));
     EXPECT_EQ(sgm["pictureForcedBlank"], false);
-    EXPECT_EQ(sgm["pictureLayers"], (nlohmann::json{"BG2"}));  // sprites of tiles below 512 are hidden in mode 3
+    EXPECT_EQ(sgm["pictureLayers"], (nlohmann::json::array({"backdrop"})));
     EXPECT_EQ(sgm["saveType"], 3);
     EXPECT_EQ(sgm["saveTypeName"], "flash");
     EXPECT_EQ(sgm["eepromSize"], 8192);
