@@ -3,7 +3,7 @@
 
 VANTRIXER_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  zlib1g-dev libdeflate-dev
+  zlib1g-dev libdeflate-dev libpng-dev
   libgtest-dev libgmock-dev
   qt6-base-dev fonts-dejavu-core
   nlohmann-json3-dev
