@@ -1,6 +1,7 @@
 #include "cli/batch.h"
 
 #include "cli/progress_bar.h"
+#include "cli/terminal_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,12 +17,12 @@ namespace vantrixer::cli {
 
 void FileReport::error(const std::string& text)
 {
-    err += std::string(programName) + ": " + text + "\n";
+    err += std::string(programName) + ": " + terminalSafe(text) + "\n";
 }
 
 void FileReport::warning(const std::string& text)
 {
-    err += std::string(programName) + ": warning: " + text + "\n";
+    err += std::string(programName) + ": warning: " + terminalSafe(text) + "\n";
 }
 
 namespace {

@@ -2,9 +2,11 @@
 
 #include "cli/command_support.h"
 #include "cli/output_names.h"
+#include "cli/terminal_text.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "translate/conversion.h"
+#include "translate/input_kinds.h"
 
 #include <map>
 #include <system_error>
@@ -20,30 +22,92 @@ std::filesystem::path comparable(const std::filesystem::path& path)
     return error ? std::filesystem::absolute(path, error).lexically_normal() : canonical;
 }
 
+std::string shown(const std::filesystem::path& path)
+{
+    return terminalSafe(path.string());
+}
+
+StateFormat formatRead(Direction direction)
+{
+    return direction == Direction::toSv0 ? StateFormat::vba : StateFormat::vantrix;
+}
+
+// Why `file`, given as a save state of `expected`, is the other kind, said first and plainly
+// rather than as whatever the reader of the expected kind would trip over.
+std::optional<std::string> kindRefusal(const std::filesystem::path& file, StateFormat expected,
+                                       const std::string& advice)
+{
+    const StateKind kind = judgeStateKind(file, expected);
+    switch (kind.verdict) {
+    case StateKind::Verdict::notJudged:
+        return std::nullopt;
+    case StateKind::Verdict::otherKind:
+        return shown(file) + " " + otherKindPhrase(expected == StateFormat::vba ? StateFormat::vantrix
+                                                                                : StateFormat::vba) +
+               ": " + advice;
+    case StateKind::Verdict::compressedNoState:
+        return shown(file) + " is gzip-compressed, so it is no Vantrix save state (.sv0), nor a readable VBA one: " +
+               kind.reason;
+    }
+    return std::nullopt;
+}
+
 // Reads the earlier state that supplies what the input does not carry.
 bool readBase(MachineState& state, const PlannedConversion& plan, const ConversionSettings& settings,
               const TraceSink& trace, FileReport& report)
 {
     const std::filesystem::path& base = *settings.base;
-    if (plan.direction == Direction::toSv0) {
-        if (Outcome read = readVantrixFile(state, base); !read) {
-            report.error(base.string() + ": " + read.reason());
-            return false;
-        }
-        return true;
-    }
-    SgmFileInfo info;
-    if (Outcome read = readVbaFile(state, base, trace, &info); !read) {
-        report.error(base.string() + ": " + read.reason());
+    const ReadCheck check = settings.unchecked ? ReadCheck::none : ReadCheck::plausible;
+    // The base is of the other format than the input.
+    const StateFormat baseFormat = plan.direction == Direction::toSv0 ? StateFormat::vantrix : StateFormat::vba;
+    const std::string advice = plan.direction == Direction::toSv0 ? "--base of to-sv0 takes an earlier .sv0"
+                                                                  : "--base of to-sgm takes an earlier .sgm";
+    if (const auto refusal = kindRefusal(base, baseFormat, advice)) {
+        report.error(*refusal);
         return false;
     }
-    if (!isKnownSgmVersion(info.version)) {
-        const ConversionWarning warning = unknownVersionWarning(base.string(), info.version);
+    SgmFileInfo info;
+    const Outcome read = baseFormat == StateFormat::vantrix ? readVantrixFile(state, base, check)
+                                                            : readVbaFile(state, base, trace, &info, check);
+    if (!read) {
+        report.error(shown(base) + ": " + read.reason());
+        return false;
+    }
+    std::vector<ConversionWarning> warnings;
+    if (baseFormat == StateFormat::vba && !isKnownSgmVersion(info.version)) {
+        warnings.push_back(unknownVersionWarning(shown(base), info.version));
+    }
+    if (settings.unchecked) {
+        if (auto warning = implausibleStateWarning(state, baseFormat, shown(base))) {
+            warnings.push_back(std::move(*warning));
+        }
+    }
+    for (const ConversionWarning& warning : warnings) {
         if (settings.strict) {
             report.error("not converted (--strict): " + warning.text);
             return false;
         }
         report.warning(warning.text);
+    }
+    return true;
+}
+
+// Opens and judges the cartridge image before anything is converted with it.
+bool judgeCartridgeOf(const PlannedConversion& plan, const ConversionSettings& settings, FileReport& report)
+{
+    const CartridgeJudgement judgement = judgeCartridge(plan.cartridge);
+    if (!judgement.outcome) {
+        report.error(shown(plan.cartridge) + (judgement.outcome.reason().starts_with("is ") ? " " : ": ") +
+                     judgement.outcome.reason());
+        return false;
+    }
+    if (!judgement.warning.empty()) {
+        const std::string text = shown(plan.cartridge) + ": " + judgement.warning;
+        if (settings.strict) {
+            report.error("not converted (--strict): " + text);
+            return false;
+        }
+        report.warning(text);
     }
     return true;
 }
@@ -72,6 +136,7 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
     settings.base = path("base");
     settings.force = arguments.has("force");
     settings.strict = arguments.has("strict");
+    settings.unchecked = arguments.has("unchecked");
     settings.quiet = arguments.has("quiet");
     settings.trace = arguments.has("trace");
     settings.jobs = defaultJobCount();
@@ -126,7 +191,7 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
             plan.cartridge = *settings.romDir / (input.stem().string() + ".gba");
             std::error_code error;
             if (!std::filesystem::exists(plan.cartridge, error)) {
-                plan.refusal = input.string() + ": no cartridge image " + plan.cartridge.string() +
+                plan.refusal = shown(input) + ": no cartridge image " + shown(plan.cartridge) +
                                " for it (--rom-dir looks for <name of the save state>.gba)";
             }
         } else if (settings.rom) {
@@ -160,11 +225,11 @@ void refuseClashes(std::vector<PlannedConversion>& plans)
         const auto [claimed, isNew] = outputs.emplace(output, i);
         const auto input = inputs.find(output);
         if (!isNew) {
-            plan.refusal = plan.input.string() + ": not converted: its output " + plan.output.string() +
-                           " is also the output of " + plans[claimed->second].input.string() +
+            plan.refusal = shown(plan.input) + ": not converted: its output " + shown(plan.output) +
+                           " is also the output of " + shown(plans[claimed->second].input) +
                            "; convert it on its own with -o";
         } else if (input != inputs.end() && input->second != i) {
-            plan.refusal = plan.input.string() + ": not converted: its output " + plan.output.string() +
+            plan.refusal = shown(plan.input) + ": not converted: its output " + shown(plan.output) +
                            " is another input of this batch";
         }
     }
@@ -178,6 +243,16 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         return report;
     }
     const TraceSink trace = settings.trace ? TraceSink(&report.out) : TraceSink();
+    // What is wrong with an input is said before whether the output exists: first the input's
+    // kind, then the cartridge image and the base, then the input as read.
+    const char* advice = plan.direction == Direction::toSv0 ? "use to-sgm, or convert" : "use to-sv0, or convert";
+    if (const auto refusal = kindRefusal(plan.input, formatRead(plan.direction), advice)) {
+        report.error(*refusal);
+        return report;
+    }
+    if (plan.direction == Direction::toSgm && !judgeCartridgeOf(plan, settings, report)) {
+        return report;
+    }
     const auto state = makeMachineState();
     if (!state) {
         report.error("not enough memory for a machine state");
@@ -186,15 +261,19 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     if (settings.base && !readBase(*state, plan, settings, trace, report)) {
         return report;
     }
-    if (const auto refusal = refusalToReplace(plan.output, settings.force)) {
-        report.error(*refusal);
-        return report;
-    }
+    ConversionOptions options{.strict = settings.strict, .unchecked = settings.unchecked};
+    options.beforeWrite = [&]() {
+        if (const auto refusal = refusalToReplace(plan.output, settings.force)) {
+            return Outcome::failure(Failure::cannotCreate, *refusal);
+        }
+        return Outcome::success();
+    };
+    const std::string source = shown(plan.input);
     ConversionResult result;
     if (plan.direction == Direction::toSv0) {
-        result = convertVbaToVantrix(*state, plan.input, plan.output, trace, {.strict = settings.strict});
+        result = convertVbaToVantrix(*state, plan.input, plan.output, trace, options);
     } else {
-        result = convertVantrixToVba(*state, plan.input, plan.cartridge, plan.output, trace);
+        result = convertVantrixToVba(*state, plan.input, plan.cartridge, plan.output, trace, options);
     }
     // A --strict refusal names its warning itself.
     if (result.failedAt != ConversionResult::Stage::check) {
@@ -203,12 +282,16 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         }
     }
     if (!result) {
-        const bool atWrite = result.failedAt == ConversionResult::Stage::write;
-        report.error((atWrite ? plan.output : plan.input).string() + ": " + result.outcome.reason());
+        if (result.failedAt == ConversionResult::Stage::beforeWrite) {
+            report.error(result.outcome.reason());
+        } else {
+            const bool atWrite = result.failedAt == ConversionResult::Stage::write;
+            report.error(shown(atWrite ? plan.output : plan.input) + ": " + result.outcome.reason());
+        }
         return report;
     }
     if (!settings.quiet) {
-        report.out += plan.input.string() + " -> " + plan.output.string() + "\n";
+        report.out += source + " -> " + shown(plan.output) + "\n";
     }
     report.succeeded = true;
     return report;

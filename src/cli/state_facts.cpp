@@ -25,15 +25,17 @@ constexpr std::array<NamedValue, 7> processorModes{{
     {0x1F, "System"},
 }};
 
-// The VBA emulator's numbering of save memories.
+// The VBA emulator's numbering of the save memory a game uses, as its states keep it.
 constexpr std::array<NamedValue, 6> saveTypes{{
-    {0, "automatic"},
-    {1, "EEPROM"},
-    {2, "SRAM"},
-    {3, "flash"},
-    {4, "EEPROM with sensor"},
+    {0, "not decided yet"},
+    {1, "SRAM"},
+    {2, "flash"},
+    {3, "EEPROM"},
+    {4, "not used by the emulator"},
     {5, "none"},
 }};
+
+constexpr std::size_t cartridgeTitleLetters = 12;  // then the game code, 4 letters
 
 std::optional<std::string> nameIn(std::span<const NamedValue> table, std::uint32_t value)
 {
@@ -76,7 +78,48 @@ bool flashSecondHalfHoldsData(const MachineState& state)
     });
 }
 
+bool isCodeLetter(std::uint8_t byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+}
+
 }  // namespace
+
+bool eepromInUse(const MachineState& state)
+{
+    return state.eepromByte4 != 0;
+}
+
+std::optional<std::string> gameCode(const GameTitle& title)
+{
+    const auto end = std::find(title.begin(), title.end(), std::uint8_t{0});
+    const auto codeStart = title.begin() + cartridgeTitleLetters;
+    if (end > codeStart || !std::all_of(end, codeStart, [](std::uint8_t b) { return b == 0; }) ||
+        !std::all_of(codeStart, title.end(), isCodeLetter)) {
+        return std::nullopt;
+    }
+    return std::string(codeStart, title.end());
+}
+
+std::string titleDescription(const GameTitle& title, bool quoted)
+{
+    const std::string text = titleText(title);
+    const std::string shown = quoted ? "\"" + text + "\"" : text.empty() ? std::string("(no title)") : text;
+    const auto end = title.begin() + static_cast<std::ptrdiff_t>(text.size());
+    if (std::all_of(end, title.end(), [](std::uint8_t b) { return b == 0; })) {
+        return quoted || !text.empty() ? shown : text;
+    }
+    if (const auto code = gameCode(title)) {
+        return shown + ", game code " + *code;
+    }
+    std::string bytes;
+    for (auto at = end; at != title.end(); ++at) {
+        char hexByte[4];
+        std::snprintf(hexByte, sizeof hexByte, " %02X", static_cast<unsigned>(*at));
+        bytes += hexByte;
+    }
+    return shown + ", followed by the bytes" + bytes;
+}
 
 std::optional<std::string> processorModeName(std::uint32_t mode)
 {
@@ -99,6 +142,7 @@ StateFacts factsOf(const LoadedState& loaded)
         facts.version = loaded.sgm.version;
         facts.versionKnown = isKnownSgmVersion(loaded.sgm.version);
         facts.title = loaded.sgm.title;
+        facts.titleBytes = loaded.sgm.titleBytes;
         facts.eepromSize = state.eepromSize;
         facts.flashSize = state.flashSize;
         if (state.flashSize == largeFlashSize) {
@@ -117,6 +161,7 @@ StateFacts factsOf(const LoadedState& loaded)
     facts.windows = bitsNamed(displayControl, 13, windowNames);
     facts.saveType = state.saveType;
     facts.saveTypeName = saveTypeName(state.saveType).value_or("unknown");
+    facts.eepromInUse = eepromInUse(state);
     facts.directSoundA = state.directSoundAOn != 0;
     return facts;
 }

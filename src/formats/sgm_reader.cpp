@@ -169,7 +169,7 @@ void traceRead(const MachineState& state, const SgmHeader& header, const TraceSi
 }  // namespace
 
 Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
-                    const TraceSink& trace, SgmFileInfo* info)
+                    const TraceSink& trace, SgmFileInfo* info, ReadCheck check)
 {
     if (!state.hasMemoryAreas()) {
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
@@ -179,7 +179,10 @@ Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(sgmReadBytes);
     const std::span<std::uint8_t> image(buffer.get(), sgmReadBytes);
     std::fill_n(image.begin(), sgmHeaderBytes, std::uint8_t{0});
-    const StagedStream staged = stage(fileName, image, trace);
+    StagedStream staged = stage(fileName, image, trace);
+    if (staged.outcome && check == ReadCheck::plausible) {
+        staged.outcome = checkPlausibility(sgmImageTelltales(image));
+    }
 
     // The header as far as the stream delivered it (zeros otherwise), for the trace.
     SgmHeader header{loadLe32(image.data()), {}};
@@ -194,7 +197,8 @@ Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
     }
     traceRead(state, header, trace);
     if (info != nullptr && staged.outcome) {
-        *info = {header.version, titleText(header.title), staged.compressed, staged.checksumVerified};
+        *info = {header.version, titleText(header.title), header.title, staged.compressed,
+                 staged.checksumVerified};
     }
     return staged.outcome;
 }
