@@ -20,6 +20,7 @@ const char* const infoHelp =
     "numbers it (0 not decided yet, 1 SRAM, 2 flash, 3 EEPROM, 5 none), the EEPROM and\n"
     "flash sizes (for a 128 KiB flash also whether its second half, which a .sv0 cannot\n"
     "carry, holds data) and whether direct sound A is on. A .sv0 records neither size.\n"
+    "A state that no emulator writes is shown too, with the reason it is not converted.\n"
     "\n"
     "      --json   print one JSON object per file, one per line\n"
     "  -h, --help   show this help\n"
@@ -114,6 +115,9 @@ void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
         line("flash size", notInSv0);
     }
     line("direct sound A", facts.directSoundA ? "on" : "off");
+    if (facts.implausibility) {
+        line("not converted", *facts.implausibility + " (--unchecked converts it anyway)");
+    }
 }
 
 nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
@@ -149,6 +153,7 @@ nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
                                 ? nlohmann::json(secondHalf(*facts.flashSecondHalfHoldsData))
                                 : nlohmann::json(nullptr)},
         {"directSoundA", facts.directSoundA},
+        {"implausibility", orNull(facts.implausibility)},
     };
     return object;
 }

@@ -1,5 +1,6 @@
 #include "cli/state_facts.h"
 
+#include "formats/state_plausibility.h"
 #include "translate/conversion.h"
 
 #include <algorithm>
@@ -163,6 +164,10 @@ StateFacts factsOf(const LoadedState& loaded)
     facts.saveTypeName = saveTypeName(state.saveType).value_or("unknown");
     facts.eepromInUse = eepromInUse(state);
     facts.directSoundA = state.directSoundAOn != 0;
+    const StateFormat format = loaded.isSgm() ? StateFormat::vba : StateFormat::vantrix;
+    if (Outcome plausible = checkPlausibility(telltaleValues(state, format)); !plausible) {
+        facts.implausibility = plausible.reason();
+    }
     return facts;
 }
 

@@ -38,6 +38,8 @@ struct StateFacts {
     // For a 128 KiB flash: whether the half that a .sv0 cannot carry holds data.
     std::optional<bool> flashSecondHalfHoldsData;
     bool directSoundA = false;
+    // Why no emulator would write this state; nothing when it is plausible.
+    std::optional<std::string> implausibility;
 };
 
 StateFacts factsOf(const LoadedState& loaded);

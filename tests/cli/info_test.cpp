@@ -145,7 +145,15 @@ TEST(Info, NamesEachProcessorModeAndShowsOthersRaw)
     for (std::size_t i = 0; i < modes.size(); ++i) {
         EXPECT_EQ(objects[i]["processorMode"], modes[i].second);
         EXPECT_EQ(objects[i]["processorModeValue"], modes[i].first);
+        // Only the raw one is no processor mode: shown, with why it would not be converted.
+        EXPECT_EQ(objects[i]["implausibility"].is_null(), modes[i].first != 0x05) << modes[i].second;
     }
+    const auto text = runCli({"info", arguments.back()}, folder.path());
+    EXPECT_EQ(text.exitStatus, 0);
+    EXPECT_TRUE(text.out.ends_with("  not converted    its processor mode is 0x05 (a processor mode is one of "
+                                   "0x10, 0x11, 0x12, 0x13, 0x17, 0x1B and 0x1F), which no emulator writes: "
+                                   "the file is damaged or no save state (--unchecked converts it anyway)\n"))
+        << text.out;
 }
 
 TEST(Info, NamesEachSaveTypeAsTheEmulatorNumbersThem)
