@@ -115,6 +115,14 @@ void ConversionCommands::ConvertSv0ToSgm(const ChosenFile& sv0)
         platform_.showMessage(readFailedText(sv0.name, *refusal));
         return;
     }
+    // A cartridge image that cannot be opened is told when the output is written, as before;
+    // a save state picked in its place is refused before anything is read.
+    const CartridgeJudgement cartridgeJudgement = judgeCartridge(cartridge->path());
+    if (cartridgeJudgement.saveState) {
+        const Outcome refusal = Outcome::failure(Failure::damaged, "it " + cartridgeJudgement.outcome.reason());
+        platform_.showMessage(readFailedText(cartridge->name, refusal));
+        return;
+    }
     if (const Outcome read = readVantrixFile(state_, sv0.path(), ReadCheck::plausible); !read) {
         platform_.showMessage(readFailedText(sv0.name, read));
         return;
@@ -128,6 +136,9 @@ void ConversionCommands::ConvertSv0ToSgm(const ChosenFile& sv0)
         return;
     }
     platform_.showMessage(sgmWrittenText(output.name));
+    if (!cartridgeJudgement.warning.empty()) {
+        platform_.showMessage(cartridge->name + ": " + cartridgeJudgement.warning);
+    }
 }
 
 }  // namespace vantrixer::app

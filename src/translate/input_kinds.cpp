@@ -5,23 +5,26 @@
 #include "formats/vba_file.h"
 
 namespace vantrixer {
-
 namespace {
+
+// Reads the file as a state of `format` into a state of its own, with the plausibility check:
+// the caller's state must not see a file it did not ask for.
+Outcome readAsPlausibleState(const std::filesystem::path& fileName, StateFormat format)
+{
+    const auto scratch = makeMachineState();
+    if (!scratch) {
+        return Outcome::failure(Failure::noMemoryAreas, "not enough memory for a machine state");
+    }
+    return format == StateFormat::vba
+               ? readVbaFile(*scratch, fileName, TraceSink(), nullptr, ReadCheck::plausible)
+               : readVantrixFile(*scratch, fileName, ReadCheck::plausible);
+}
 
 // Whether the file reads completely, and plausibly, as a save state of either kind.
 bool isSaveState(const std::filesystem::path& fileName)
 {
     DetectedFormat detected;
-    if (!detectStateFormat(fileName, detected)) {
-        return false;
-    }
-    const auto scratch = makeMachineState();
-    if (!scratch) {
-        return false;
-    }
-    return detected.format == StateFormat::vba
-               ? static_cast<bool>(readVbaFile(*scratch, fileName, TraceSink(), nullptr, ReadCheck::plausible))
-               : static_cast<bool>(readVantrixFile(*scratch, fileName, ReadCheck::plausible));
+    return detectStateFormat(fileName, detected) && readAsPlausibleState(fileName, detected.format);
 }
 
 }  // namespace
@@ -37,6 +40,7 @@ CartridgeJudgement judgeCartridge(const std::filesystem::path& cartridge)
     // is no .sgm version, and one of a .sv0's size fails the plausibility check.
     if (isSaveState(cartridge)) {
         judgement.outcome = Outcome::failure(Failure::damaged, "is a save state, not a cartridge image");
+        judgement.saveState = true;
         return judgement;
     }
     if (header.hasFixedByte) {
@@ -54,14 +58,7 @@ StateKind judgeStateKind(const std::filesystem::path& fileName, StateFormat expe
     if (!detectStateFormat(fileName, detected) || detected.format == expected) {
         return kind;
     }
-    // Read into a state of its own: the caller's state must not see a file it did not ask for.
-    const auto scratch = makeMachineState();
-    if (!scratch) {
-        return kind;
-    }
-    Outcome read = detected.format == StateFormat::vba
-                       ? readVbaFile(*scratch, fileName, TraceSink(), nullptr, ReadCheck::plausible)
-                       : readVantrixFile(*scratch, fileName, ReadCheck::plausible);
+    const Outcome read = readAsPlausibleState(fileName, detected.format);
     if (read) {
         kind.verdict = StateKind::Verdict::otherKind;
     } else if (detected.compressed) {

@@ -28,7 +28,8 @@ StateKind judgeStateKind(const std::filesystem::path& fileName, StateFormat expe
 // read or is a save state; `warning` set when its header lacks the byte every cartridge has.
 struct CartridgeJudgement {
     Outcome outcome = Outcome::success();
-    std::string warning;  // a phrase without the file name; empty when there is none
+    bool saveState = false;  // refused for being a save state
+    std::string warning;     // a phrase without the file name; empty when there is none
 };
 CartridgeJudgement judgeCartridge(const std::filesystem::path& cartridge);
 

@@ -99,6 +99,10 @@ protected:
         std::vector<std::uint8_t> oddSv0 = readBytes(root / "saves/play.sv0");
         oddSv0[505'744] = 9;  // saveType
         writeBytes(root / "saves/odd.sv0", oddSv0);
+        // A cartridge image whose header lacks the fixed byte every cartridge has.
+        std::vector<std::uint8_t> oddCartridge = readBytes(root / "roms/play.gba");
+        oddCartridge[0xB2] = 0x00;
+        writeBytes(root / "roms/odd.gba", oddCartridge);
         // Same name as the chosen one, in the cartridge's folder: never the one to read.
         writeBytes(root / "roms/play.sv0", std::vector<std::uint8_t>(100, 0x22));
     }
@@ -172,6 +176,16 @@ const FlowCase flowCases[] = {
       "message Could not read game1.sgm: it is a VBA save state (.sgm), not a Vantrix one: use \"Load .sgm "
       "and convert into .sv0\".\nNothing was written."},
      {}, true},
+    {"SaveStateChosenAsCartridge", Run::sv0ToSgm, nullptr, {"saves/play.sv0", "saves/game1.sgm"},
+     {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
+      "message Could not read game1.sgm: it is a save state, not a cartridge image.\nNothing was written."},
+     {}, true},
+    {"CartridgeWithoutFixedByte", Run::sv0ToSgm, nullptr, {"saves/play.sv0", "roms/odd.gba"},
+     {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
+      "message Convert to VBA file : play1.sgm \n",
+      "message odd.gba: its header lacks the byte 0x96 at offset 0xB2 that every Game Boy Advance cartridge "
+      "has: it may not be one"},
+     {"roms/play1.sgm"}, false},
     {"CartridgeMissing", Run::sv0ToSgm, nullptr, {"saves/play.sv0", "roms/none.gba"},
      {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
       "message Could not write play1.sgm: cartridge image ..."},
