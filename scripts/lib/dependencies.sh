@@ -9,6 +9,8 @@ VANTRIXER_PACKAGES=(
   nlohmann-json3-dev
   clang libclang-rt-14-dev
   libbenchmark-dev time
+  python3 xvfb openbox xdotool imagemagick x11-utils
+  shared-mime-info desktop-file-utils
 )
 
 vantrixer_missing_packages() {

@@ -1,6 +1,7 @@
 #include "cli/state_facts.h"
 
 #include "formats/state_plausibility.h"
+#include "formats/timer_counts.h"
 #include "translate/conversion.h"
 
 #include <algorithm>
@@ -164,6 +165,14 @@ StateFacts factsOf(const LoadedState& loaded)
     facts.saveTypeName = saveTypeName(state.saveType).value_or("unknown");
     facts.eepromInUse = eepromInUse(state);
     facts.directSoundA = state.directSoundAOn != 0;
+    for (std::size_t k = 0; k < timerCount; ++k) {
+        TimerFacts& timer = facts.timers[k];
+        timer.on = state.timerFlag[k] != 0;
+        timer.counter = state.ioRegs[timerCounterRegister(k)];
+        timer.control = state.ioRegs[timerControlRegister(k)];
+        timer.cyclesPerStep = 1u << timerPrescalerShift(timer.control);
+        timer.cyclesGoneBy = state.timerWord1[k];  // the reader keeps the version-8 meaning
+    }
     const StateFormat format = loaded.isSgm() ? StateFormat::vba : StateFormat::vantrix;
     if (Outcome plausible = checkPlausibility(telltaleValues(state, format)); !plausible) {
         facts.implausibility = plausible.reason();
