@@ -44,6 +44,8 @@ struct AffineParameters {
     std::int32_t x = 0, y = 0;
 };
 
+// A window's columns or lines. With the end before the start the window wraps around the
+// screen's edge: it covers from the start to the edge and from 0 up to the end.
 struct WindowRange {
     unsigned first = 0;  // first line or column inside
     unsigned end = 0;    // first one outside again

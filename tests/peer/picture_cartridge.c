@@ -18,7 +18,7 @@ enum {
     DISPCNT = 0x00, VCOUNT = 0x06, BGCNT = 0x08, BGHOFS = 0x10, BGVOFS = 0x12,
     BG2PA = 0x20, BG2PB = 0x22, BG2PC = 0x24, BG2PD = 0x26, BG2X = 0x28, BG2Y = 0x2C,
     BG3PA = 0x30, BG3PB = 0x32, BG3PC = 0x34, BG3PD = 0x36, BG3X = 0x38, BG3Y = 0x3C,
-    WIN0H = 0x40, WIN1H = 0x42, WIN0V = 0x44, WIN1V = 0x46, WININ = 0x48, WINOUT = 0x4A,
+    WIN0H = 0x40, WIN1H = 0x42, WIN0V = 0x44, WIN1V = 0x46, WININ = 0x48, WINOUT = 0x4A, MOSAIC = 0x4C,
     BLDCNT = 0x50, BLDALPHA = 0x52, BLDY = 0x54,
 };
 
@@ -306,6 +306,114 @@ static void mode5(void)
     IO(DISPCNT) = 5 | 0x0400;
 }
 
+/* Sprites that overlap with different priorities, wrap around the screen's edges, use
+ * mosaic, make an object window, and a semi-transparent one with brightening selected. */
+static void spriteDetails(void)
+{
+    tiles4(0x0000);
+    textMap(28, 1, 3);
+    IO(BGCNT + 0) = 1 | (28 << 8) | 0x40;
+    spriteTiles4(0x10000, 0, 64);
+    spriteTiles8(0x10000, 64, 64);
+    /* The earlier sprite is behind the layer, the later one in front of it. */
+    sprite(0, 30, 20 | (2 << 14), 0 | (2 << 10) | (1 << 12));
+    sprite(1, 40, 30 | (2 << 14), 16 | (0 << 10) | (2 << 12));
+    /* Across the bottom and the left edge, and across the top. */
+    sprite(2, 140, 500 | (3 << 14), 0 | (3 << 12));
+    sprite(3, 230 | (1 << 13), 100 | (2 << 14), 64);
+    /* Double size, rotated, 256 colours, in mosaic. */
+    sprite(4, 60 | (3 << 8) | (1 << 13) | (1 << 12), 120 | (0 << 9) | (2 << 14), 64);
+    /* Semi-transparent over the layer while the effect is brightening. */
+    sprite(5, 100 | (1 << 10) | (1 << 14), 10 | (3 << 14), 0 | (4 << 12));
+    /* An object window: inside it the layer is hidden. */
+    sprite(6, 90 | (2 << 10) | (1 << 14), 170 | (3 << 14), 8);
+    /* Wide and tall, flipped both ways, in mosaic. */
+    sprite(7, 10 | (1 << 14) | (1 << 12), 180 | (1 << 14) | (3 << 12), 2 | (5 << 12));
+    spriteMatrix(0, 0x00B5, 0x00B5, -0x00B5, 0x00B5); /* 45 degrees */
+    IO(MOSAIC) = 3 | (2 << 4) | (4 << 8) | (3 << 12);
+    IO(BLDCNT) = 0x01 | 0x10 | 0x80 | 0x0100;
+    IO(BLDALPHA) = 7 | (12 << 8);
+    IO(BLDY) = 9;
+    IO(WINOUT) = 0x3F | (0x30 << 8);
+    IO(DISPCNT) = 0 | 0x40 | 0x0100 | 0x1000 | 0x8000;
+}
+
+/* Overlapping windows, one wrapping across the right edge and one across the bottom; alpha
+ * with a first coefficient above 16; the backdrop as a first target. */
+static void windowsAndBlending(void)
+{
+    tiles4(0x0000);
+    tiles8(0x4000);
+    textMap(28, 1, 0);
+    textMap(29, 1, 2);
+    IO(BGCNT + 0) = 1 | (28 << 8);
+    IO(BGCNT + 2) = 0 | (1 << 2) | 0x80 | (29 << 8);
+    IO(BGHOFS + 4) = 4; IO(BGVOFS + 4) = 3;
+    IO(WIN0H) = (200 << 8) | 40;
+    IO(WIN0V) = (20 << 8) | 100;
+    IO(WIN1H) = (30 << 8) | 220;
+    IO(WIN1V) = (140 << 8) | 60;
+    IO(WININ) = 0x23 | (0x02 << 8);
+    IO(WINOUT) = 0x21;
+    IO(BLDCNT) = 0x02 | 0x20 | 0x40 | 0x0100;
+    IO(BLDALPHA) = 20 | (3 << 8);
+    IO(DISPCNT) = 0 | 0x0100 | 0x0200 | 0x2000 | 0x4000;
+}
+
+/* The large text maps: 512x512 and 256x512 scrolled across all their blocks, 512x256 too. */
+static void largeMaps(void)
+{
+    tiles4(0x0000);
+    tiles8(0x4000);
+    textMap(24, 4, 2);
+    textMap(28, 2, 3);
+    textMap(30, 2, 0);
+    IO(BGCNT + 0) = 0 | (24 << 8) | (3 << 14);
+    IO(BGCNT + 2) = 1 | (1 << 2) | 0x80 | (28 << 8) | (2 << 14);
+    IO(BGCNT + 6) = 2 | (30 << 8) | (1 << 14);
+    IO(BGHOFS + 0) = 400; IO(BGVOFS + 0) = 300;
+    IO(BGHOFS + 4) = 77; IO(BGVOFS + 4) = 420;
+    IO(BGHOFS + 12) = 450; IO(BGVOFS + 12) = 100;
+    IO(DISPCNT) = 0 | 0x0100 | 0x0200 | 0x0800;
+}
+
+/* Mode 2 with the largest affine map, rotated, no wraparound, over a small magnified one;
+ * darkening past the strongest step. */
+static void largeAffine(void)
+{
+    tiles8(0x0000);
+    affineMap(16, 128);
+    affineMap(30, 32);
+    IO(BGCNT + 4) = 0 | (0 << 2) | (16 << 8) | (3 << 14);
+    IO(BGCNT + 6) = 1 | (0 << 2) | (30 << 8) | (1 << 14) | 0x40;
+    bg2Matrix(0x0060, -0x00D0, 0x00D0, 0x0060, -0x4000, 0x20000);
+    bg3Matrix(0x0040, 0, 0, 0x0050, 0x0800, 0x0400);
+    IO(MOSAIC) = 2 | (5 << 4);
+    IO(BLDCNT) = 0x04 | 0xC0;
+    IO(BLDY) = 20;
+    IO(DISPCNT) = 2 | 0x0400 | 0x0800;
+}
+
+/* Mode 4's first frame rotated, with 256-colour sprites above tile 512, one of them
+ * semi-transparent over the bitmap. */
+static void bitmapSprites(void)
+{
+    for (unsigned y = 0; y < 160; ++y) {
+        for (unsigned x = 0; x < 240; x += 2) {
+            VRAM[(y * 240 + x) / 2] = (uint16_t)(((x / 4 + y) % 256) | (((x / 4 + y * 2) % 256) << 8));
+        }
+    }
+    spriteTiles8(0x10000, 512, 16);
+    sprite(0, 30 | (1 << 13), 30 | (2 << 14), 512);
+    sprite(1, 80 | (1 << 13) | (1 << 10), 60 | (2 << 14), 512 | (1 << 12));
+    sprite(2, 50 | (1 << 13) | (1 << 8), 150 | (2 << 14), 520);
+    spriteMatrix(0, 0x0100, 0x0060, 0, 0x0100);
+    bg2Matrix(0x00DD, 0x0080, -0x0080, 0x00DD, 0x0000, 0x3000);
+    IO(BLDCNT) = 0x0400;
+    IO(BLDALPHA) = 9 | (9 << 8);
+    IO(DISPCNT) = 4 | 0x40 | 0x0400 | 0x1000;
+}
+
 int main(void)
 {
     IO(DISPCNT) = 0x80; /* forced blank while the scene is built */
@@ -318,7 +426,12 @@ int main(void)
     case 3: mode2(); break;
     case 4: mode3(); break;
     case 5: mode4(); break;
-    default: mode5(); break;
+    case 6: mode5(); break;
+    case 7: spriteDetails(); break;
+    case 8: windowsAndBlending(); break;
+    case 9: largeMaps(); break;
+    case 10: largeAffine(); break;
+    default: bitmapSprites(); break;
     }
     /* Wait a few frames so that every line of the shown frame was drawn with these values. */
     for (unsigned frame = 0; frame < 4; ++frame) {
