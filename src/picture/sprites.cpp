@@ -5,6 +5,7 @@ namespace {
 
 constexpr unsigned spriteCount = 128;
 constexpr unsigned firstBitmapModeTile = 512;  // tiles below it hold the bitmap in modes 3 to 5
+constexpr unsigned missingTexel = 0x100;       // a texel of a tile the sprites cannot use
 
 enum class SpriteMode { normal, semiTransparent, objectWindow, none };
 
@@ -80,7 +81,8 @@ bool texelAt(const Sprite& sprite, unsigned bx, unsigned by, unsigned& u, unsign
     return true;
 }
 
-// Colour index of texel (u, v), 0 meaning transparent. `tileLimit`: the first usable tile.
+// Colour index of texel (u, v), 0 meaning transparent, or `missingTexel` when its tile lies
+// below `tileLimit`, the first usable one.
 unsigned colourIndexAt(const Sprite& sprite, unsigned u, unsigned v, bool mapping1D, unsigned tileLimit,
                        const VideoMemory& memory)
 {
@@ -90,7 +92,7 @@ unsigned colourIndexAt(const Sprite& sprite, unsigned u, unsigned v, bool mappin
     const unsigned first = sprite.colours256 && !mapping1D ? sprite.tile & ~1u : sprite.tile;
     const unsigned tile = (first + (v / 8) * rowStride + (u / 8) * step) & 0x3FF;
     if (tile < tileLimit) {
-        return 0;
+        return missingTexel;
     }
     const std::uint32_t base = VideoMemory::objectTileBase + tile * 32;
     if (sprite.colours256) {
@@ -119,10 +121,19 @@ void drawSprite(const Sprite& sprite, const DisplayRegisters& regs, const VideoM
                 continue;
             }
             const unsigned index = colourIndexAt(sprite, u, v, regs.objects1D, tileLimit, memory);
-            if (index == 0) {
+            if (index == missingTexel) {
                 continue;
             }
             const std::size_t at = std::size_t{line} * screenWidth + x;
+            if (index == 0) {
+                // The emulator lets a see-through texel raise the priority of the pixel an
+                // earlier sprite left there, so that pixel can come in front of a background.
+                if (sprite.mode != SpriteMode::objectWindow && out.colour[at] != transparent &&
+                    sprite.priority < out.priority[at]) {
+                    out.priority[at] = static_cast<std::uint8_t>(sprite.priority);
+                }
+                continue;
+            }
             if (sprite.mode == SpriteMode::objectWindow) {
                 out.inObjectWindow[at] = true;
                 continue;

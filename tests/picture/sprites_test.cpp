@@ -180,5 +180,40 @@ TEST(Sprites, WrapAtTheEdgesAndTakeTheirOrderFromPriorityThenIndex)
     }
 }
 
+TEST(Sprites, ASeeThroughTexelLendsItsPriorityToAnEarlierSpritesPixel)
+{
+    // BG0 (priority 1) is solid colour 4 everywhere; an opaque sprite in colour 1 and a
+    // wholly see-through one (tile 1 is empty) lie on top of each other at (10, 10).
+    struct Case {
+        unsigned opaquePriority, clearPriority;
+        bool clearFirst;
+        std::uint16_t expected;
+    };
+    const std::uint16_t layer = bgr(9, 9, 9);
+    const Case cases[] = {
+        {2, 0, false, palette[1]},  // the later see-through sprite brings it in front of BG0
+        {2, 1, false, palette[1]},  // as far as BG0's own priority
+        {2, 2, false, layer},       // no better priority, nothing changes
+        {2, 3, false, layer},
+        {2, 0, true, layer},        // an earlier see-through sprite has no pixel to lend to
+        {0, 3, false, palette[1]},  // a worse priority does not push the pixel back
+    };
+    for (const Case& c : cases) {
+        Scene scene = spriteScene();
+        scene.colour(4, layer);
+        scene.solidTile4(0, 0, 4);
+        scene.reg(reg::backgroundControl, 1 | 31 << 8);
+        scene.reg(reg::displayControl, objOn | 1 << 8);
+        scene.solidTile4(objectTiles, 0, 1);
+        const auto opaque = static_cast<std::uint16_t>(0 | c.opaquePriority << 10);
+        const auto clear = static_cast<std::uint16_t>(1 | c.clearPriority << 10);
+        scene.sprite(0, 10, 10, c.clearFirst ? clear : opaque);
+        scene.sprite(1, 10, 10, c.clearFirst ? opaque : clear);
+        const auto frame = scene.render();
+        EXPECT_EQ(frame.at(12, 12), c.expected) << c.opaquePriority << " " << c.clearPriority << " " << c.clearFirst;
+        EXPECT_EQ(frame.at(30, 30), layer);
+    }
+}
+
 }  // namespace
 }  // namespace vantrixer::testing
