@@ -306,9 +306,10 @@ static void mode5(void)
     IO(DISPCNT) = 5 | 0x0400;
 }
 
-/* Sprites that overlap with different priorities, wrap around the screen's edges, use
- * mosaic, make an object window, and a semi-transparent one with brightening selected. */
-static void spriteDetails(void)
+/* Sprites that overlap with different priorities, wrap around the screen's edges, make an
+ * object window, a semi-transparent one with brightening selected; two of them in mosaic
+ * when `mosaic` is 1, over a layer in mosaic. */
+static void spriteDetails(unsigned mosaic)
 {
     tiles4(0x0000);
     textMap(28, 1, 3);
@@ -321,14 +322,14 @@ static void spriteDetails(void)
     /* Across the bottom and the left edge, and across the top. */
     sprite(2, 140, 500 | (3 << 14), 0 | (3 << 12));
     sprite(3, 230 | (1 << 13), 100 | (2 << 14), 64);
-    /* Double size, rotated, 256 colours, in mosaic. */
-    sprite(4, 60 | (3 << 8) | (1 << 13) | (1 << 12), 120 | (0 << 9) | (2 << 14), 64);
+    /* Double size, rotated, 256 colours. */
+    sprite(4, 60 | (3 << 8) | (1 << 13) | (mosaic << 12), 120 | (0 << 9) | (2 << 14), 64);
     /* Semi-transparent over the layer while the effect is brightening. */
     sprite(5, 100 | (1 << 10) | (1 << 14), 10 | (3 << 14), 0 | (4 << 12));
     /* An object window: inside it the layer is hidden. */
     sprite(6, 90 | (2 << 10) | (1 << 14), 170 | (3 << 14), 8);
-    /* Wide and tall, flipped both ways, in mosaic. */
-    sprite(7, 10 | (1 << 14) | (1 << 12), 180 | (1 << 14) | (3 << 12), 2 | (5 << 12));
+    /* Wide, flipped both ways. */
+    sprite(7, 10 | (1 << 14) | (mosaic << 12), 180 | (1 << 14) | (3 << 12), 2 | (5 << 12));
     spriteMatrix(0, 0x00B5, 0x00B5, -0x00B5, 0x00B5); /* 45 degrees */
     IO(MOSAIC) = 3 | (2 << 4) | (4 << 8) | (3 << 12);
     IO(BLDCNT) = 0x01 | 0x10 | 0x80 | 0x0100;
@@ -427,11 +428,12 @@ int main(void)
     case 4: mode3(); break;
     case 5: mode4(); break;
     case 6: mode5(); break;
-    case 7: spriteDetails(); break;
+    case 7: spriteDetails(0); break;
     case 8: windowsAndBlending(); break;
     case 9: largeMaps(); break;
     case 10: largeAffine(); break;
-    default: bitmapSprites(); break;
+    case 11: bitmapSprites(); break;
+    default: spriteDetails(1); break;
     }
     /* Wait a few frames so that every line of the shown frame was drawn with these values. */
     for (unsigned frame = 0; frame < 4; ++frame) {
