@@ -60,6 +60,7 @@ DisplayRegisters displayRegistersOf(const MachineState& state)
     const std::uint16_t control = io[reg::displayControl];
     regs.mode = control & 7;
     regs.frameSelect = (control >> 4) & 1;
+    regs.hblankFree = (control >> 5) & 1;
     regs.objects1D = (control >> 6) & 1;
     regs.forcedBlank = (control >> 7) & 1;
     regs.enabledLayers = (control >> 8) & 0x1F;

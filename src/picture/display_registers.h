@@ -66,6 +66,7 @@ enum class BlendEffect { none, alpha, brighten, darken };
 struct DisplayRegisters {
     unsigned mode = 0;
     bool frameSelect = false;
+    bool hblankFree = false;  // the sprite unit gives up part of each line's time
     bool objects1D = false;
     bool forcedBlank = false;
     unsigned enabledLayers = 0;  // bit n: BG n; bit 4: OBJ

@@ -415,6 +415,33 @@ static void bitmapSprites(void)
     IO(DISPCNT) = 4 | 0x40 | 0x0400 | 0x1000;
 }
 
+/* More sprites on some lines than the sprite unit has time to draw, in the two-dimensional
+ * tile layout; layers switched on that mode 2 does not have. */
+static void manySprites(void)
+{
+    tiles8(0x4000);
+    affineMap(30, 16);
+    IO(BGCNT + 4) = 3 | (1 << 2) | (30 << 8) | (1 << 13);
+    bg2Matrix(0x0100, 0, 0, 0x0100, 0, 0);
+    spriteTiles4(0x10000, 0, 256);
+    spriteTiles8(0x10000, 256, 256);
+    for (unsigned n = 0; n < 40; ++n) {
+        unsigned y = 20 + (n % 5) * 6;
+        unsigned x = (n * 23) % 240;
+        if (n % 3 == 0) {
+            sprite(n, y | (1 << 13) | (1 << 14), x | (3 << 14), 256 + n * 2);
+        } else if (n % 3 == 1) {
+            sprite(n, y | (1 << 8), x | (1 << 9) | (2 << 14), n | ((n % 16) << 12));
+        } else {
+            sprite(n, y | (2 << 14), x | (2 << 14) | (1 << 12), n * 3 | ((n % 16) << 12));
+        }
+    }
+    sprite(40, 120 | (1 << 13), 20 | (2 << 14), 300);
+    sprite(41, 120, 80 | (2 << 14) | (1 << 13), 33 | (3 << 12));
+    spriteMatrix(1, 0x00C0, 0x0040, -0x0030, 0x0110);
+    IO(DISPCNT) = 2 | 0x0100 | 0x0200 | 0x0400 | 0x1000;
+}
+
 int main(void)
 {
     IO(DISPCNT) = 0x80; /* forced blank while the scene is built */
@@ -433,7 +460,8 @@ int main(void)
     case 9: largeMaps(); break;
     case 10: largeAffine(); break;
     case 11: bitmapSprites(); break;
-    default: spriteDetails(1); break;
+    case 12: spriteDetails(1); break;
+    default: manySprites(); break;
     }
     /* Wait a few frames so that every line of the shown frame was drawn with these values. */
     for (unsigned frame = 0; frame < 4; ++frame) {

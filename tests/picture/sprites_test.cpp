@@ -215,5 +215,53 @@ TEST(Sprites, ASeeThroughTexelLendsItsPriorityToAnEarlierSpritesPixel)
     }
 }
 
+TEST(Sprites, ALineDrawsOnlyAsManySpritePixelsAsTheSpriteUnitHasTimeFor)
+{
+    // `clear` see-through 64 x 64 sprites at (0, 0) take time without showing; then a solid
+    // 64 x 64 sprite at (100, 0) in colour 1 and an 8 x 8 one at (200, 10) in colour 2, both on
+    // line 10, and one more at (150, 70), alone on its line. A line has 1226 cycles (954 with
+    // the H-blank interval free); each entry costs 2, a plain sprite 1 a pixel instead of its
+    // entry, an affine one 8 more and 2 a pixel. So 19 plain sprites leave 1226 - 19 * 64 = 10
+    // pixels, 14 with the H-blank free 954 - 14 * 64 = 58; 8 affine ones 1226 - 8 * 138 = 122,
+    // enough for the rest, and 9 more than the whole line.
+    struct Case {
+        unsigned clear;
+        bool affine, hblankFree;
+        unsigned solidPixels;
+        bool laterShown;
+    };
+    const Case cases[] = {
+        {10, false, false, 64, true}, {19, false, false, 10, false}, {14, false, true, 58, false},
+        {9, true, false, 0, false},   {8, true, false, 64, true},
+    };
+    for (const Case& c : cases) {
+        Scene scene = spriteScene();
+        scene.reg(reg::displayControl, static_cast<std::uint16_t>(objOn | mapping1D | (c.hblankFree << 5)));
+        for (unsigned tile = 64; tile < 128; ++tile) {
+            scene.solidTile4(objectTiles, tile, 1);
+        }
+        scene.solidTile4(objectTiles, 128, 2);
+        scene.spriteMatrix(0, 0x100, 0, 0, 0x100);
+        unsigned n = 0;
+        for (; n < c.clear; ++n) {
+            scene.sprite(n, static_cast<std::uint16_t>(c.affine << 8), 3 << 14, 0);
+        }
+        scene.sprite(n, 0, 100 | 3 << 14, 64);
+        scene.sprite(n + 1, 10, 200, 128 | 1 << 12);
+        scene.sprite(n + 2, 70, 150, 128 | 1 << 12);
+        scene.objectColour(16 + 2, palette[2]);
+        const auto frame = scene.render();
+        const auto what = ::testing::Message() << c.clear << (c.affine ? " affine" : "") << (c.hblankFree ? " free" : "");
+        if (c.solidPixels > 0) {
+            EXPECT_EQ(frame.at(100 + c.solidPixels - 1, 10), palette[1]) << what;
+        }
+        if (c.solidPixels < 64) {
+            EXPECT_EQ(frame.at(100 + c.solidPixels, 10), backdrop) << what;
+        }
+        EXPECT_EQ(frame.at(200, 10), c.laterShown ? palette[2] : backdrop) << what;
+        EXPECT_EQ(frame.at(150, 70), palette[2]) << what;
+    }
+}
+
 }  // namespace
 }  // namespace vantrixer::testing
