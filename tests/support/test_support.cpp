@@ -7,12 +7,15 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <zlib.h>
+#ifndef _WIN32  // Windows: test_support_win32.cpp
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
+#endif
 
 namespace vantrixer::testing {
 
+#ifndef _WIN32
 TempDir::TempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "vantrixer-test-XXXXXX").string();
@@ -21,6 +24,7 @@ TempDir::TempDir()
     }
     path_ = pattern;
 }
+#endif
 
 TempDir::~TempDir()
 {
@@ -186,7 +190,11 @@ std::vector<std::uint8_t> gzipBytes(const std::vector<std::uint8_t>& plain)
 std::vector<std::uint8_t> gunzipFile(const std::filesystem::path& file)
 {
     std::vector<std::uint8_t> plain;
+#ifdef _WIN32
+    gzFile stream = gzopen_w(file.c_str(), "rb");
+#else
     gzFile stream = gzopen(file.c_str(), "rb");
+#endif
     if (stream == nullptr) {
         ADD_FAILURE() << "cannot open " << file;
         return plain;
@@ -220,6 +228,7 @@ std::filesystem::path cliBinary()
     return path;
 }
 
+#ifndef _WIN32
 namespace {
 
 std::string slurp(int fd)
@@ -275,6 +284,7 @@ CommandResult runCli(const std::vector<std::string>& arguments, const std::files
     ::close(err);
     return result;
 }
+#endif
 
 }  // namespace vantrixer::testing
 

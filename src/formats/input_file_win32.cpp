@@ -1,0 +1,122 @@
+#include "formats/input_file.h"
+
+#include "formats/windows_errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
+#include <utility>
+#include <windows.h>
+
+namespace vantrixer {
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_)
+{
+}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::_close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+InputFile::~InputFile()
+{
+    if (fd_ >= 0) {
+        ::_close(fd_);
+    }
+}
+
+int InputFile::release()
+{
+    return std::exchange(fd_, -1);
+}
+
+Outcome InputFile::open(const std::filesystem::path& name, InputFile& out)
+{
+    // Others may read, write, rename and delete the file meanwhile, as on other systems;
+    // backup semantics let a folder be opened so that it can be named as one.
+    const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return Outcome::systemFailure(Failure::cannotOpen, "cannot open", lastWindowsErrorAsErrno());
+    }
+    const DWORD type = ::GetFileType(handle);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool examined = type == FILE_TYPE_DISK && ::GetFileInformationByHandle(handle, &info);
+    if (type == FILE_TYPE_DISK && !examined) {
+        const int error = lastWindowsErrorAsErrno();
+        ::CloseHandle(handle);
+        return Outcome::systemFailure(Failure::cannotOpen, "cannot examine", error);
+    }
+    if (examined && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::CloseHandle(handle);
+        return Outcome::failure(Failure::notAFile, "is a folder, not a file");
+    }
+    if (!examined) {  // NUL, CON, a serial port, a named pipe
+        ::CloseHandle(handle);
+        return Outcome::failure(Failure::notAFile, "is a device or pipe, not a regular file");
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return Outcome::systemFailure(Failure::cannotOpen, "cannot open", EMFILE);
+    }
+    InputFile file;
+    file.fd_ = fd;
+    file.size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    out = std::move(file);
+    return Outcome::success();
+}
+
+long long InputFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) const
+{
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd_));
+    // A positioned read moves a synchronous handle's file position; it is put back, so that
+    // whoever reads the file sequentially afterwards (zlib) starts where it expects.
+    LARGE_INTEGER position{};
+    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) {
+        lastWindowsErrorAsErrno();
+        return -1;
+    }
+    std::size_t done = 0;
+    long long result = 0;
+    while (done < count) {
+        const std::uint64_t at = offset + done;
+        OVERLAPPED where{};
+        where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(handle, into + done, chunk, &got, &where)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) {
+                break;
+            }
+            lastWindowsErrorAsErrno();
+            result = -1;
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    if (result == 0) {
+        result = static_cast<long long>(done);
+    }
+    const int error = errno;
+    ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+    errno = error;
+    return result;
+}
+
+}  // namespace vantrixer
