@@ -1,12 +1,12 @@
 // The real window on Qt's offscreen platform: its controls, texts, geometry and focus, the
 // real file dialog and message box behind its buttons, the About entry and box, and drops.
-#include "app/about_box.h"
+#include "app/qt/about_box.h"
 #include "app/command_messages.h"
-#include "app/converter_app.h"
-#include "app/converter_dialog.h"
-#include "app/dialog_templates.h"
-#include "app/dialog_units.h"
-#include "app/dropped_file.h"
+#include "app/qt/converter_app.h"
+#include "app/qt/converter_dialog.h"
+#include "app/qt/dialog_templates.h"
+#include "app/qt/dialog_units.h"
+#include "app/qt/dropped_file.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "modal_driver.h"

@@ -1,6 +1,6 @@
-#include "app/about_box.h"
+#include "app/qt/about_box.h"
 
-#include "app/dialog_templates.h"
+#include "app/qt/dialog_templates.h"
 
 namespace vantrixer::app {
 

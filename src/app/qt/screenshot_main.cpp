@@ -1,7 +1,7 @@
 // Renders the main window and the About box into PNG files, for review and for the README:
 //   vantrixer-screenshot FOLDER
-#include "app/about_box.h"
-#include "app/converter_dialog.h"
+#include "app/qt/about_box.h"
+#include "app/qt/converter_dialog.h"
 
 #include <QApplication>
 #include <QDir>

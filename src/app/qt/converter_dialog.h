@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/conversion_commands.h"
-#include "app/qt_platform.h"
+#include "app/qt/qt_platform.h"
 #include "state/machine_state.h"
 #include "state/trace.h"
 

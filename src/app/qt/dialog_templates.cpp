@@ -1,4 +1,4 @@
-#include "app/dialog_templates.h"
+#include "app/qt/dialog_templates.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialog_template.h"
+#include "app/qt/dialog_template.h"
 
 namespace vantrixer::app {
 

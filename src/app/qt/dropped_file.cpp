@@ -1,6 +1,6 @@
-#include "app/dropped_file.h"
+#include "app/qt/dropped_file.h"
 
-#include "app/qt_paths.h"
+#include "app/qt/qt_paths.h"
 
 #include <QFileInfo>
 #include <QMimeData>

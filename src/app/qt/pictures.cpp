@@ -1,4 +1,4 @@
-#include "app/pictures.h"
+#include "app/qt/pictures.h"
 
 namespace vantrixer::app {
 namespace {

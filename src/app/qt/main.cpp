@@ -1,4 +1,4 @@
-#include "app/converter_app.h"
+#include "app/qt/converter_app.h"
 
 #include <QApplication>
 

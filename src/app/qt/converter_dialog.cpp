@@ -1,11 +1,11 @@
-#include "app/converter_dialog.h"
+#include "app/qt/converter_dialog.h"
 
-#include "app/about_box.h"
+#include "app/qt/about_box.h"
 #include "app/command_messages.h"
-#include "app/dialog_templates.h"
-#include "app/dropped_file.h"
-#include "app/pictures.h"
-#include "app/qt_paths.h"
+#include "app/qt/dialog_templates.h"
+#include "app/qt/dropped_file.h"
+#include "app/qt/pictures.h"
+#include "app/qt/qt_paths.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
-#include "app/qt_platform.h"
+#include "app/qt/qt_platform.h"
 
-#include "app/qt_paths.h"
+#include "app/qt/qt_paths.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "app/dialog_template.h"
+#include "app/qt/dialog_template.h"
 
-#include "app/pictures.h"
+#include "app/qt/pictures.h"
 
 #include <QDialog>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
-#include "app/converter_app.h"
+#include "app/qt/converter_app.h"
 
-#include "app/converter_dialog.h"
+#include "app/qt/converter_dialog.h"
 
 #include <cstdio>
 #include <cstdlib>

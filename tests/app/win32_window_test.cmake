@@ -1,0 +1,1 @@
+# The Windows window, driven under wine on Xvfb (added below).
