@@ -15,7 +15,10 @@ const char* const infoHelp =
     "state, the processor mode, the condition flags (NZCV; '-' for a clear flag), the\n"
     "display mode and the layers and windows it shows, the save type, the EEPROM and\n"
     "flash sizes (for a 128 KiB flash also whether its second half, which a .sv0 cannot\n"
-    "carry, holds data) and whether direct sound A is on. A .sv0 records neither size.\n"
+    "carry, holds data), whether direct sound A is on, which timers run and, for each one\n"
+    "that does, its counter, its prescaler and the cycles gone by since its last step\n"
+    "(counted so for every version: a version 9 file's count of cycles left is shown\n"
+    "converted). A .sv0 records neither size.\n"
     "\n"
     "      --json   print one JSON object per file, one per line\n"
     "  -h, --help   show this help\n"
@@ -114,6 +117,24 @@ void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
         line("flash size", notInSv0);
     }
     line("direct sound A", facts.directSoundA ? "on" : "off");
+    // Stopped timers are noise to a person: say which run, then how far each one is.
+    std::string running;
+    for (std::size_t k = 0; k < facts.timers.size(); ++k) {
+        if (facts.timers[k].on) {
+            running += (running.empty() ? "" : " ") + std::to_string(k);
+        }
+    }
+    line("timers", running.empty() ? "none running" : running + " running");
+    for (std::size_t k = 0; k < facts.timers.size(); ++k) {
+        const TimerFacts& timer = facts.timers[k];
+        if (!timer.on) {
+            continue;
+        }
+        line(("timer " + std::to_string(k)).c_str(),
+             "counter " + hexWord(timer.counter, 4) + ", steps every " + groupedNumber(timer.cyclesPerStep) +
+                 (timer.cyclesPerStep == 1 ? " cycle, " : " cycles, ") + groupedNumber(timer.cyclesGoneBy) +
+                 " cycles gone by");
+    }
 }
 
 nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
@@ -145,7 +166,17 @@ nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
                                 ? nlohmann::json(secondHalf(*facts.flashSecondHalfHoldsData))
                                 : nlohmann::json(nullptr)},
         {"directSoundA", facts.directSoundA},
+        {"timerCountMeaning", "cycles gone by since the timer's last step, as version 8 counts them"},
     };
+    nlohmann::json timers = nlohmann::json::array();
+    for (const TimerFacts& timer : facts.timers) {
+        timers.push_back({{"on", timer.on},
+                          {"counter", timer.counter},
+                          {"control", timer.control},
+                          {"cyclesPerStep", timer.cyclesPerStep},
+                          {"cyclesGoneBy", timer.cyclesGoneBy}});
+    }
+    object["timers"] = std::move(timers);
     return object;
 }
 

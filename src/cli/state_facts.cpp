@@ -1,5 +1,6 @@
 #include "cli/state_facts.h"
 
+#include "formats/timer_counts.h"
 #include "translate/conversion.h"
 
 #include <algorithm>
@@ -118,6 +119,14 @@ StateFacts factsOf(const LoadedState& loaded)
     facts.saveType = state.saveType;
     facts.saveTypeName = saveTypeName(state.saveType).value_or("unknown");
     facts.directSoundA = state.directSoundAOn != 0;
+    for (std::size_t k = 0; k < timerCount; ++k) {
+        TimerFacts& timer = facts.timers[k];
+        timer.on = state.timerFlag[k] != 0;
+        timer.counter = state.ioRegs[timerCounterRegister(k)];
+        timer.control = state.ioRegs[timerControlRegister(k)];
+        timer.cyclesPerStep = 1u << timerPrescalerShift(timer.control);
+        timer.cyclesGoneBy = state.timerWord1[k];  // the reader keeps the version-8 meaning
+    }
     return facts;
 }
 

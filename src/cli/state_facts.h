@@ -2,12 +2,23 @@
 
 #include "cli/state_loader.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vantrixer::cli {
+
+// One timer, its count always in the meaning of layout version 8 (cycles gone by since its
+// last step), whatever version the file had: so states of any version compare alike.
+struct TimerFacts {
+    bool on = false;
+    std::uint16_t counter = 0;
+    std::uint16_t control = 0;
+    std::uint32_t cyclesPerStep = 1;
+    std::uint32_t cyclesGoneBy = 0;
+};
 
 // What a person wants to know about a save state before trusting it, drawn from its VBA view.
 struct StateFacts {
@@ -35,6 +46,7 @@ struct StateFacts {
     // For a 128 KiB flash: whether the half that a .sv0 cannot carry holds data.
     std::optional<bool> flashSecondHalfHoldsData;
     bool directSoundA = false;
+    std::array<TimerFacts, timerCount> timers{};
 };
 
 StateFacts factsOf(const LoadedState& loaded);

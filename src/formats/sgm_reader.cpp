@@ -1,5 +1,6 @@
 #include "formats/input_file.h"
 #include "formats/sgm_layout.h"
+#include "formats/timer_counts.h"
 #include "formats/vba_file.h"
 
 #include <algorithm>
@@ -191,6 +192,7 @@ Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
         if (decoder.position() != sgmReadBytes) {
             std::abort();  // the traversal and the layout table disagree
         }
+        takeTimerCountsFromVersion(state, header.version);
     }
     traceRead(state, header, trace);
     if (info != nullptr && staged.outcome) {

@@ -114,12 +114,20 @@ TEST(Diff, ComparesTheHeadersOfTwoSgmFiles)
 {
     TempDir folder;
     auto state = portableState();
+    state->timerWord3.fill(1);  // prescaler 1, as version 8 holds it: cycles per step
     writeSgmWithVersion(*state, folder / "eight1.sgm", 8);
     TempDir other;
     writeSgm(*state, other / "titled1.sgm", "OTHER NAME");
     const auto plain = gunzipFile(other / "titled1.sgm");
     auto nine = plain;
     nine[0] = 9;
+    // Version 9 counts the cycles left to a timer's step and holds the prescaler as a shift:
+    // for these stopped timers (counter 0, prescaler 1) 0x10000 left and shift 0 are the 0
+    // gone by and the 1 cycle per step that the version-8 file holds.
+    for (std::size_t k = 0; k < 4; ++k) {
+        nine[204 + 164 + 13 * k + 2] = 1;
+        nine[204 + 172 + 13 * k] = 0;
+    }
     writeBytes(folder / "nine1.sgm", gzipBytes(nine));
 
     const auto result = runCli({"diff", "eight1.sgm", "nine1.sgm"}, folder.path());

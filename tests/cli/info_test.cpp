@@ -68,7 +68,8 @@ TEST(Info, DescribesASgmForAPerson)
               "  save type        3 (flash)\n"
               "  EEPROM size      8,192 bytes\n"
               "  flash size       128 KiB (0x20000), second half holds data\n"
-              "  direct sound A   on\n");
+              "  direct sound A   on\n"
+              "  timers           none running\n");
     EXPECT_EQ(result.err, "");
 }
 

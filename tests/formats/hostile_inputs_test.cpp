@@ -501,7 +501,11 @@ TEST_F(HostileInput, SgmOfAnyVersionIsReadAndAnUnknownOneWarned)
         const Outcome read = readVbaFile(*state, inputs / "version.sgm", TraceSink(), &info);
         ASSERT_TRUE(read) << read.reason();
         EXPECT_EQ(info.version, version);
-        EXPECT_EQ(testing::differingFields(*state, *reference), std::vector<std::string>{});
+        // From version 9 on the timer counts mean something else and are converted on reading
+        // (their own tests check how); everything else is read as it is.
+        const std::vector<std::string> convertedFields =
+            version >= 9 ? std::vector<std::string>{"timerWord1"} : std::vector<std::string>{};
+        EXPECT_EQ(testing::differingFields(*state, *reference), convertedFields);
 
         const ConversionResult converted = convert(Direction::toSv0, *state, inputs / "version.sgm");
         ASSERT_TRUE(converted) << converted.outcome.reason();
