@@ -188,10 +188,10 @@ TEST_P(CommandFlowTest, ShowsWhatItShouldAndWritesOnlyItsOutput)
     case Run::sgmToSv0: commands.ConvertSgmToSv0(); break;
     case Run::sv0ToSgm: commands.ConvertSv0ToSgm(); break;
     case Run::droppedSgm:
-        commands.ConvertSgmToSv0(ChosenFile{(root / flow.dropped).parent_path(), fs::path(flow.dropped).filename()});
+        commands.ConvertSgmToSv0(ChosenFile{(root / flow.dropped).parent_path(), fs::path(flow.dropped).filename().string()});
         break;
     case Run::droppedSv0:
-        commands.ConvertSv0ToSgm(ChosenFile{(root / flow.dropped).parent_path(), fs::path(flow.dropped).filename()});
+        commands.ConvertSv0ToSgm(ChosenFile{(root / flow.dropped).parent_path(), fs::path(flow.dropped).filename().string()});
         break;
     }
 

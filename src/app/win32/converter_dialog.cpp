@@ -6,6 +6,7 @@
 #include "app/win32/wide_text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 #include <vector>
 
@@ -203,6 +204,7 @@ void ConverterDialog::runCommand(Command command)
     running_ = true;
     command();
     running_ = false;
+    std::fflush(stdout);  // the trace lines of the command, for whoever reads them now
 }
 
 void ConverterDialog::ConvertSgmToSv0()
