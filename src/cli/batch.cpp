@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include "cli/console.h"
 #include "cli/progress_bar.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace vantrixer::cli {
@@ -103,11 +103,13 @@ FileReport runGuarded(const std::function<FileReport(std::size_t)>& task, std::s
 int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& task,
              const BatchOptions& options, const Console& console)
 {
-    const bool progress = count > 1 && !options.quiet && ::isatty(::fileno(console.err)) == 1;
+    const bool progress = count > 1 && !options.quiet && isTerminal(console.err);
     OrderedPrinter printer(count, console, progress);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        for (std::size_t index = next++; index < count; index = next++) {
+        // Ctrl-C: the files in hand are finished (each is written whole or not at all), no
+        // new one is started.
+        for (std::size_t index = next++; index < count && !interruptionRequested(); index = next++) {
             printer.finish(index, runGuarded(task, index));
         }
     };
@@ -128,6 +130,12 @@ int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& ta
         thread.join();
     }
 
+    if (interruptionRequested()) {
+        const std::size_t started = std::min(next.load(), count);
+        std::fprintf(console.err, "%s: interrupted: %zu converted, %zu failed, %zu not started\n", programName,
+                     printer.succeeded(), started - printer.succeeded(), count - started);
+        return exitInterrupted;
+    }
     const std::size_t failed = count - printer.succeeded();
     if (count > 1 && (failed > 0 || !options.quiet)) {
         std::fprintf(failed > 0 ? console.err : console.out, "%zu converted, %zu failed\n",

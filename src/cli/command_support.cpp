@@ -1,4 +1,5 @@
 #include "cli/command_support.h"
+#include "formats/path_text.h"
 
 #include <system_error>
 #include <thread>
@@ -31,7 +32,7 @@ std::optional<std::string> refusalToReplace(const std::filesystem::path& output,
 {
     std::error_code error;
     if (!force && std::filesystem::exists(std::filesystem::symlink_status(output, error))) {
-        return output.string() + ": already exists; use --force to replace it";
+        return utf8Name(output) + ": already exists; use --force to replace it";
     }
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include "cli/conversion_jobs.h"
+#include "formats/path_text.h"
 
 #include "cli/command_support.h"
 #include "cli/output_names.h"
@@ -27,18 +28,18 @@ bool readBase(MachineState& state, const PlannedConversion& plan, const Conversi
     const std::filesystem::path& base = *settings.base;
     if (plan.direction == Direction::toSv0) {
         if (Outcome read = readVantrixFile(state, base); !read) {
-            report.error(base.string() + ": " + read.reason());
+            report.error(utf8Name(base) + ": " + read.reason());
             return false;
         }
         return true;
     }
     SgmFileInfo info;
     if (Outcome read = readVbaFile(state, base, trace, &info); !read) {
-        report.error(base.string() + ": " + read.reason());
+        report.error(utf8Name(base) + ": " + read.reason());
         return false;
     }
     if (!isKnownSgmVersion(info.version)) {
-        const ConversionWarning warning = unknownVersionWarning(base.string(), info.version);
+        const ConversionWarning warning = unknownVersionWarning(utf8Name(base), info.version);
         if (settings.strict) {
             report.error("not converted (--strict): " + warning.text);
             return false;
@@ -61,7 +62,7 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
     };
     const auto path = [&](std::string_view name) -> std::optional<std::filesystem::path> {
         if (const auto value = arguments.value(name)) {
-            return std::filesystem::path(*value);
+            return pathFromUtf8(*value);
         }
         return std::nullopt;
     };
@@ -123,10 +124,10 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
         defaultName = defaultSv0Name(input);
     } else {
         if (settings.romDir) {
-            plan.cartridge = *settings.romDir / (input.stem().string() + ".gba");
+            plan.cartridge = *settings.romDir / pathFromUtf8(utf8Name(input.stem()) + ".gba");
             std::error_code error;
             if (!std::filesystem::exists(plan.cartridge, error)) {
-                plan.refusal = input.string() + ": no cartridge image " + plan.cartridge.string() +
+                plan.refusal = utf8Name(input) + ": no cartridge image " + utf8Name(plan.cartridge) +
                                " for it (--rom-dir looks for <name of the save state>.gba)";
             }
         } else if (settings.rom) {
@@ -160,11 +161,11 @@ void refuseClashes(std::vector<PlannedConversion>& plans)
         const auto [claimed, isNew] = outputs.emplace(output, i);
         const auto input = inputs.find(output);
         if (!isNew) {
-            plan.refusal = plan.input.string() + ": not converted: its output " + plan.output.string() +
-                           " is also the output of " + plans[claimed->second].input.string() +
+            plan.refusal = utf8Name(plan.input) + ": not converted: its output " + utf8Name(plan.output) +
+                           " is also the output of " + utf8Name(plans[claimed->second].input) +
                            "; convert it on its own with -o";
         } else if (input != inputs.end() && input->second != i) {
-            plan.refusal = plan.input.string() + ": not converted: its output " + plan.output.string() +
+            plan.refusal = utf8Name(plan.input) + ": not converted: its output " + utf8Name(plan.output) +
                            " is another input of this batch";
         }
     }
@@ -204,11 +205,11 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     }
     if (!result) {
         const bool atWrite = result.failedAt == ConversionResult::Stage::write;
-        report.error((atWrite ? plan.output : plan.input).string() + ": " + result.outcome.reason());
+        report.error(utf8Name(atWrite ? plan.output : plan.input) + ": " + result.outcome.reason());
         return report;
     }
     if (!settings.quiet) {
-        report.out += plan.input.string() + " -> " + plan.output.string() + "\n";
+        report.out += utf8Name(plan.input) + " -> " + utf8Name(plan.output) + "\n";
     }
     report.succeeded = true;
     return report;

@@ -1,4 +1,5 @@
 #include "cli/extract_save_command.h"
+#include "formats/path_text.h"
 
 #include "cli/battery_save.h"
 #include "cli/command_support.h"
@@ -72,29 +73,29 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
         request.eepromSize = static_cast<std::uint32_t>(std::stoul(*size));
     }
 
-    const std::filesystem::path input = args.operands.front();
+    const std::filesystem::path input = pathFromUtf8(args.operands.front());
     LoadedState loaded;
     if (Outcome read = loadState(input, loaded); !read) {
-        reportError(console, input.string() + ": " + read.reason());
+        reportError(console, utf8Name(input) + ": " + read.reason());
         return exitFailure;
     }
     const BatterySave save = batterySave(loaded, request);
     if (!save) {
-        reportError(console, input.string() + ": " + save.refusal);
+        reportError(console, utf8Name(input) + ": " + save.refusal);
         return exitFailure;
     }
     const std::filesystem::path output =
-        args.value("output").value_or(defaultSavName(input, loaded.isSgm()).string());
+        args.value("output") ? pathFromUtf8(*args.value("output")) : defaultSavName(input, loaded.isSgm());
     if (const auto refusal = refusalToReplace(output, args.has("force"))) {
         reportError(console, *refusal);
         return exitFailure;
     }
     if (Outcome written = writeSave(output, save.bytes); !written) {
-        reportError(console, output.string() + ": " + written.reason());
+        reportError(console, utf8Name(output) + ": " + written.reason());
         return exitFailure;
     }
     if (!args.has("quiet")) {
-        std::fprintf(console.out, "%s -> %s (%s, %s bytes)\n", input.c_str(), output.c_str(),
+        std::fprintf(console.out, "%s -> %s (%s, %s bytes)\n", utf8Name(input).c_str(), utf8Name(output).c_str(),
                      saveMemoryName(save.memory), groupedNumber(save.bytes.size()).c_str());
     }
     return exitSuccess;

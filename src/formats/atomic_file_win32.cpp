@@ -1,4 +1,5 @@
 #include "formats/atomic_file.h"
+#include "formats/path_text.h"
 
 #include "formats/windows_errors.h"
 
@@ -40,6 +41,13 @@ void AtomicFile::discard()
 Outcome AtomicFile::create(const std::filesystem::path& target)
 {
     discard();
+    // Refused before anything is written: the name would only fail at the final rename.
+    if (!nameAllowedOnWindows(target.filename())) {
+        return Outcome::failure(Failure::cannotCreate, std::string("cannot create: ") + nameNotAllowedReason);
+    }
+    if (isWindowsDeviceName(target.filename())) {
+        return Outcome::failure(Failure::cannotCreate, "cannot create: the name is a Windows device, not a file");
+    }
     target_ = target;
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) {
@@ -72,7 +80,7 @@ Outcome AtomicFile::create(const std::filesystem::path& target)
         return Outcome::success();
     }
     return Outcome::systemFailure(Failure::cannotCreate,
-                                  ("cannot create a file in " + folder.string()).c_str(), lastError);
+                                  ("cannot create a file in " + utf8Name(folder)).c_str(), lastError);
 }
 
 Outcome AtomicFile::writeAll(std::span<const std::uint8_t> bytes)
@@ -120,7 +128,7 @@ Outcome AtomicFile::commit()
     // Write-through: the call returns once the new name is on disk, as the flush above did
     // for the content.
     if (!::MoveFileExW(temporary_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return Outcome::systemFailure(Failure::writeFailed, "cannot replace the file", lastWindowsErrorAsErrno());
+        return lastWindowsFailure(Failure::writeFailed, "cannot replace the file");
     }
     temporary_.clear();
     return Outcome::success();

@@ -42,13 +42,17 @@ int InputFile::release()
 
 Outcome InputFile::open(const std::filesystem::path& name, InputFile& out)
 {
+    // Known by name, so that a console or a port is never opened.
+    if (isWindowsDeviceName(name.filename())) {
+        return Outcome::failure(Failure::notAFile, "is a device or pipe, not a regular file");
+    }
     // Others may read, write, rename and delete the file meanwhile, as on other systems;
     // backup semantics let a folder be opened so that it can be named as one.
     const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        return Outcome::systemFailure(Failure::cannotOpen, "cannot open", lastWindowsErrorAsErrno());
+        return lastWindowsFailure(Failure::cannotOpen, "cannot open");
     }
     const DWORD type = ::GetFileType(handle);
     BY_HANDLE_FILE_INFORMATION info{};

@@ -1,4 +1,5 @@
 #include "formats/atomic_file.h"
+#include "formats/path_text.h"
 #include "formats/sgm_layout.h"
 #include "formats/vba_file.h"
 
@@ -90,7 +91,7 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
     SgmHeader header;
     if (Outcome read = readCartridgeTitle(cartridgeName, header.title); !read) {
         return Outcome::failure(read.failure(),
-                                "cartridge image " + cartridgeName.string() + ": " + read.reason());
+                                "cartridge image " + utf8Name(cartridgeName) + ": " + read.reason());
     }
     trace.print(">> rom_name = %s\n", titleText(header.title).c_str());
 

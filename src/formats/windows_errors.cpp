@@ -1,6 +1,9 @@
 #include "formats/windows_errors.h"
 
 #include <cerrno>
+#include <cwchar>
+#include <cwctype>
+#include <string>
 #include <windows.h>
 
 namespace vantrixer {
@@ -39,6 +42,43 @@ int errnoFromWindowsError(unsigned long windowsError)
     default:
         return EIO;
     }
+}
+
+bool nameAllowedOnWindows(const std::filesystem::path& name)
+{
+    for (const wchar_t c : name.native()) {
+        if (c < 32 || std::wcschr(L"<>:\"/\\|?*", c) != nullptr) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isWindowsDeviceName(const std::filesystem::path& name)
+{
+    std::wstring stem = name.native().substr(0, name.native().find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') {
+        stem.pop_back();
+    }
+    for (wchar_t& c : stem) {
+        c = static_cast<wchar_t>(std::towupper(c));
+    }
+    if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL" || stem == L"CONIN$" ||
+        stem == L"CONOUT$") {
+        return true;
+    }
+    return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) && stem[3] >= L'1' &&
+           stem[3] <= L'9';
+}
+
+Outcome lastWindowsFailure(Failure kind, const char* what)
+{
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_INVALID_NAME) {
+        return Outcome::failure(kind, std::string(what) + ": " + nameNotAllowedReason);
+    }
+    errno = errnoFromWindowsError(error);
+    return Outcome::systemFailure(kind, what, errno);
 }
 
 int lastWindowsErrorAsErrno()

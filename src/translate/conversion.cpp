@@ -1,4 +1,5 @@
 #include "translate/conversion.h"
+#include "formats/path_text.h"
 
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
@@ -72,7 +73,7 @@ ConversionResult convertVbaToVantrix(MachineState& state, const std::filesystem:
         result.failedAt = ConversionResult::Stage::read;
         return result;
     }
-    result.warnings = towardsSv0Warnings(state, info.version, sgm.string());
+    result.warnings = towardsSv0Warnings(state, info.version, utf8Name(sgm));
     if (options.strict && !result.warnings.empty()) {
         result.outcome = Outcome::failure(Failure::refusedByWarning, "not converted (--strict): " +
                                                                          result.warnings.front().text);

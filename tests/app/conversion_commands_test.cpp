@@ -27,7 +27,7 @@ std::set<std::string> filesUnder(const fs::path& root)
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file()) {
-            files.insert(entry.path().lexically_relative(root).string());
+            files.insert(utf8Name(entry.path().lexically_relative(root)));
         }
     }
     return files;

@@ -280,6 +280,7 @@ CommandResult runCli(const std::vector<std::string>& arguments, const std::files
     const int err = ::open(errFile.c_str(), O_RDONLY);
     result.out = slurp(out);
     result.err = slurp(err);
+    result.rawOut = result.out;
     ::close(out);
     ::close(err);
     return result;

@@ -75,6 +75,18 @@ std::string slurp(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Text written in text mode, as the C runtime writes it on Windows, with "\n" line ends.
+std::string withNewlineEnds(const std::string& text)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            lines += text[i];
+        }
+    }
+    return lines;
+}
+
 }  // namespace
 
 CommandResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& workingFolder)
@@ -114,8 +126,9 @@ CommandResult runCli(const std::vector<std::string>& arguments, const std::files
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     result.exitStatus = static_cast<int>(status);
-    result.out = slurp(outFile);
-    result.err = slurp(errFile);
+    result.rawOut = slurp(outFile);
+    result.out = withNewlineEnds(result.rawOut);
+    result.err = withNewlineEnds(slurp(errFile));
     return result;
 }
 

@@ -1,6 +1,5 @@
 # The window on the Windows user interface (included from src/app/CMakeLists.txt). The
 # dialogs, pictures and version record are resources compiled by windres.
-enable_language(RC)
 set(vantrixer_win32_dir ${CMAKE_CURRENT_SOURCE_DIR}/win32)
 
 add_library(vantrixer_app STATIC
