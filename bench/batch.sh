@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
 # Converts a batch of states with -j 1 and with -j N, each way, and prints the speed-up; the
-# aim is at least 0.8 x N on N cores. Beside it, the same zlib work done by N bare zlib
-# processes shows how far the machine itself scales, and dd writing and flushing as many
-# .sv0-sized files how fast the disk takes them. Runs alternate between the settings.
-# usage: bench/batch.sh [FILES] [N] [RUNS]   (defaults: 1000 files, N = cores, 3 runs)
+# aim is at least 0.6 x N up to N = 8, and a batch faster than the same files split over N
+# separate vantrixer-cli processes. Beside it, N bare zlib processes doing the same zlib work
+# show how far the machine itself scales, and dd writing and flushing as many .sv0-sized
+# files how fast the disk takes them. Runs alternate between the settings.
+# usage: bench/batch.sh [FILES] [N,N,...] [RUNS]   (defaults: 1000 files, N = 2,4,8 (at most
+# the cores), 3 runs; VANTRIXER_BENCH_DIR picks the file system: tmpfs shows the program, a
+# disk the flushes)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 files=${1:-1000}
 cores=$(bench_cores)
-jobs=${2:-$cores}
+IFS=, read -r -a counts <<< "${2:-2,4,8}"
 runs=${3:-3}
 bench_require "$bench_cli" "$bench_inputs" "$bench_floor"
-if ! "$bench_cli" to-sv0 --help | grep -q -- '--jobs'; then
-  echo "error: $bench_cli has no batch mode (-j N) yet" >&2
-  exit 1
-fi
 bench_workspace
 cd "$bench_work"
 "$bench_inputs" .
@@ -30,36 +29,44 @@ done
 
 to_sv0() { "$bench_cli" to-sv0 -q -f -j "$1" --out-dir out-sv0 sgm/*.sgm; }
 to_sgm() { "$bench_cli" to-sgm -q -f -j "$1" --rom game.gba --out-dir out-sgm sv0/*.sv0; }
-
-# The floor: the same files split evenly over N bare zlib processes.
+# The same files split evenly over N processes of one thread each.
 share() { echo $(((files + $1 - 1) / $1)); }
+split_sv0() { printf '%s\n' sgm/*.sgm | xargs -P "$1" -n "$(share "$1")" "$bench_cli" to-sv0 -q -f -j 1 --out-dir out-sv0; }
+split_sgm() { printf '%s\n' sv0/*.sv0 | xargs -P "$1" -n "$(share "$1")" "$bench_cli" to-sgm -q -f -j 1 --rom game.gba --out-dir out-sgm; }
 inflate_floor() { printf '%s\n' sgm/*.sgm | xargs -P "$1" -n "$(share "$1")" "$bench_floor" inflate; }
 deflate_floor() { xargs -P "$1" -n "$(share "$1")" "$bench_floor" deflate game.raw < floor-outputs; }
 disk_floor() { xargs -P "$1" -I '{}' dd if=game.sv0 of='{}' bs=1M conv=fsync status=none < disk-outputs; }
-directions=(to_sv0 inflate_floor disk_floor to_sgm deflate_floor)
+directions=(to_sv0 split_sv0 inflate_floor disk_floor to_sgm split_sgm deflate_floor)
 
 for direction in "${directions[@]}"; do
-  "$direction" "$jobs"  # untimed: caches warm, outputs exist
+  "$direction" 2  # untimed: caches warm, outputs exist
 done
 for ((run = 0; run < runs; run++)); do
   for direction in "${directions[@]}"; do
     bench_seconds "$direction" 1 >> "$direction.1.times"
-    bench_seconds "$direction" "$jobs" >> "$direction.$jobs.times"
+    for n in "${counts[@]}"; do
+      ((n <= cores)) && bench_seconds "$direction" "$n" >> "$direction.$n.times"
+    done
   done
 done
 
 echo "Batches of $files files, median of $runs runs, $cores cores, files in $(df -T . | awk 'NR == 2 { print $2 }')"
 for direction in "${directions[@]}"; do
-  one=$(bench_median < "$direction.1.times")
-  many=$(bench_median < "$direction.$jobs.times")
   case $direction in
     to_sv0) label="vantrixer-cli to-sv0" ;;
+    split_sv0) label="  N processes, -j 1" ;;
     to_sgm) label="vantrixer-cli to-sgm" ;;
+    split_sgm) label="  N processes, -j 1" ;;
     inflate_floor) label="bare zlib inflate" ;;
     deflate_floor) label="bare zlib deflate" ;;
     disk_floor) label="dd + flush, .sv0 size" ;;
   esac
-  awk -v d="$label" -v f="$files" -v n="$jobs" -v a="$one" -v b="$many" 'BEGIN {
-    printf "%-21s -j 1 %.2f s (%.0f files/s), -j %d %.2f s (%.0f files/s): speed-up %.2f = %.2f x N\n",
-           d, a, f / a, n, b, f / b, a / b, a / b / n }'
+  one=$(bench_median < "$direction.1.times")
+  for n in "${counts[@]}"; do
+    [ -f "$direction.$n.times" ] || continue
+    many=$(bench_median < "$direction.$n.times")
+    awk -v d="$label" -v f="$files" -v n="$n" -v a="$one" -v b="$many" 'BEGIN {
+      printf "%-21s -j 1 %.2f s, -j %d %.3f s (%.0f files/s): speed-up %.2f = %.2f x N\n",
+             d, a, n, b, f / b, a / b, a / b / n }'
+  done
 done

@@ -7,6 +7,7 @@ bench_build=${VANTRIXER_BENCH_BUILD:-$bench_root/build-bench}
 bench_cli=$bench_build/src/cli/vantrixer-cli
 bench_inputs=$bench_build/bench/vantrixer-bench-inputs
 bench_floor=$bench_build/bench/vantrixer-zlib-floor
+bench_libdeflate=$bench_build/bench/vantrixer-libdeflate-floor
 
 bench_require() {
   local program

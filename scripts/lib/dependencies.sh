@@ -3,12 +3,14 @@
 
 VANTRIXER_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  zlib1g-dev
+  zlib1g-dev libdeflate-dev libpng-dev
   libgtest-dev libgmock-dev
   qt6-base-dev fonts-dejavu-core
   nlohmann-json3-dev
   clang libclang-rt-14-dev
   libbenchmark-dev time
+  python3 xvfb openbox xdotool imagemagick x11-utils
+  shared-mime-info desktop-file-utils
 )
 
 # The Windows build (scripts/test --windows, scripts/package): the mingw-w64 cross compiler

@@ -4,6 +4,7 @@
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
 #include "formats/format_detection.h"
+#include "formats/interruption.h"
 
 #include <vector>
 
@@ -19,7 +20,8 @@ const char* const convertHelp =
     "\n"
     "  -r, --rom FILE      the cartridge image (.gba) for every .sv0 input\n"
     "      --rom-dir DIR   find each .sv0's cartridge image in DIR as <name of FILE>.gba\n"
-    "  -o, --output FILE   write the output to FILE (one input only)\n"
+    "  -o, --output FILE   write the output to FILE (one input only); - for\n"
+    "                      standard output\n"
     "      --out-dir DIR   write the outputs into DIR (made if missing)\n"
     "  -s, --slot N        name .sgm outputs for save slot N, 1 to 10 (default 1)\n"
     "  -j, --jobs N        convert N files at a time (default: one per processor)\n"
@@ -27,9 +29,15 @@ const char* const convertHelp =
     "      --strict        fail, writing nothing, when a conversion would warn\n"
     "  -q, --quiet         print nothing on success, and no progress bar\n"
     "      --trace         print the diagnostic trace lines on standard output\n"
+    "                      (on standard error with -o -)\n"
     "  -h, --help          show this help\n"
     "\n"
-    "Exit status: 0 when every file was converted, 1 when one failed, 2 for a usage error.\n";
+    "An input named - is read from standard input, and then needs -o. An output that\n"
+    "is an input, however spelled, is refused. An existing device or FIFO is written\n"
+    "through (no --force needed); a link keeps pointing at its replaced target.\n"
+    "Ctrl-C stops cleanly: finished files stay, none is left half-written.\n"
+    "Exit status: 0 when every file was converted, 1 when one failed, 2 for a usage error,\n"
+    "130 when interrupted (128 + the signal).\n";
 
 namespace {
 
@@ -49,6 +57,17 @@ PlannedConversion refusedPlan(const std::filesystem::path& input, std::string re
 
 PlannedConversion planDetected(const std::filesystem::path& input, const ConversionSettings& settings)
 {
+    // The output is known before the content is looked at: refuse it before reading.
+    if (settings.output) {
+        PlannedConversion early;
+        early.input = input;
+        early.output = *settings.output;
+        early.cartridge = settings.rom.value_or(std::filesystem::path());
+        if (auto refusal = overwrittenInput(early, settings)) {
+            early.refusal = std::move(refusal);
+            return early;
+        }
+    }
     DetectedFormat detected;
     if (Outcome outcome = detectStateFormat(input, detected); !outcome) {
         return refusedPlan(input, outcome.reason());
@@ -67,6 +86,7 @@ PlannedConversion planDetected(const std::filesystem::path& input, const Convers
 
 int runConvert(std::span<const std::string> arguments, const Console& console)
 {
+    const InterruptionGuard stopCleanly;
     ParsedCommand parsed = parseCommand(arguments, convertOptions, "convert", convertHelp, console);
     if (!parsed.arguments) {
         return parsed.exitStatus;

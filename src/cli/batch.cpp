@@ -2,6 +2,7 @@
 
 #include "cli/console.h"
 #include "cli/progress_bar.h"
+#include "formats/interruption.h"
 
 #include <algorithm>
 #include <atomic>
@@ -72,6 +73,15 @@ public:
 
     std::size_t succeeded() const { return succeeded_; }
 
+    // A batch that stops early: the bar must not stay on the screen.
+    void stopEarly()
+    {
+        const std::lock_guard lock(mutex_);
+        if (bar_ && done_ < reports_.size()) {
+            bar_->clear();
+        }
+    }
+
 private:
     std::mutex mutex_;
     std::vector<FileReport> reports_;
@@ -107,9 +117,8 @@ int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& ta
     OrderedPrinter printer(count, console, progress);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
-        // Ctrl-C: the files in hand are finished (each is written whole or not at all), no
-        // new one is started.
-        for (std::size_t index = next++; index < count && !interruptionRequested(); index = next++) {
+        // After a signal no file is begun; those under way give up at their next write.
+        for (std::size_t index = next++; index < count && interruptingSignal() == 0; index = next++) {
             printer.finish(index, runGuarded(task, index));
         }
     };
@@ -130,11 +139,11 @@ int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& ta
         thread.join();
     }
 
-    if (interruptionRequested()) {
-        const std::size_t started = std::min(next.load(), count);
-        std::fprintf(console.err, "%s: interrupted: %zu converted, %zu failed, %zu not started\n", programName,
-                     printer.succeeded(), started - printer.succeeded(), count - started);
-        return exitInterrupted;
+    if (const int signal = interruptingSignal(); signal != 0) {
+        printer.stopEarly();
+        std::fprintf(console.err, "interrupted: %zu converted, %zu not done\n", printer.succeeded(),
+                     count - printer.succeeded());
+        return 128 + signal;
     }
     const std::size_t failed = count - printer.succeeded();
     if (count > 1 && (failed > 0 || !options.quiet)) {

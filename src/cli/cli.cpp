@@ -5,6 +5,7 @@
 #include "cli/diff_command.h"
 #include "cli/extract_save_command.h"
 #include "cli/info_command.h"
+#include "cli/preview_command.h"
 
 #include <string_view>
 
@@ -23,6 +24,7 @@ constexpr const char* generalHelp =
     "  info FILE... [--json]                 show what save states hold\n"
     "  diff A B                              list the fields in which two states differ\n"
     "  extract-save FILE [-o OUT.sav]        write the game's battery save\n"
+    "  preview STATE... [-o OUT.png]         write the picture each state shows\n"
     "\n"
     "Options:\n"
     "  -h, --help     show this help (or 'vantrixer-cli COMMAND --help')\n"
@@ -80,6 +82,9 @@ int run(std::span<const std::string> arguments, const Console& console)
     }
     if (command == "extract-save") {
         return runExtractSave(rest, console);
+    }
+    if (command == "preview") {
+        return runPreview(rest, console);
     }
     return usageError(console, "", "unknown command '" + std::string(command) + "'");
 }

@@ -1,6 +1,11 @@
 #include "cli/command_support.h"
 #include "formats/path_text.h"
 
+#include "formats/atomic_file.h"
+#include "formats/file_identity.h"
+
+#include <cerrno>
+
 #include <system_error>
 #include <thread>
 
@@ -30,9 +35,49 @@ ParsedCommand parseCommand(std::span<const std::string> arguments, std::span<con
 
 std::optional<std::string> refusalToReplace(const std::filesystem::path& output, bool force)
 {
+    // A device, a FIFO or standard output is written through: nothing there is replaced.
+    if (force || AtomicFile::writesThrough(output)) {
+        return std::nullopt;
+    }
+    // Through links: a link that leads nowhere yet replaces nothing; its target is made.
     std::error_code error;
-    if (!force && std::filesystem::exists(std::filesystem::symlink_status(output, error))) {
+    if (std::filesystem::exists(std::filesystem::status(output, error)) || error.value() == ELOOP) {
         return utf8Name(output) + ": already exists; use --force to replace it";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> refusalToOverwriteInput(const std::filesystem::path& output,
+                                                   std::span<const NamedInput> inputs)
+{
+    const auto written = identifyFile(output, StreamRole::output);
+    if (!written) {
+        return std::nullopt;
+    }
+    for (const NamedInput& input : inputs) {
+        if (!input.file.empty() && identifyFile(input.file, StreamRole::input) == written) {
+            return utf8Name(output) + ": not written: it is " + input.role + " itself";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> streamUsageMistake(std::span<const std::string> inputs,
+                                              const std::optional<std::string>& output)
+{
+    for (const std::string& input : inputs) {
+        if (isStandardStream(input) && !output) {
+            return "reading standard input (-) needs -o FILE, or -o - for standard output";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> refusalToWriteTerminal(const std::optional<std::string>& output)
+{
+    if (output && isStandardOutput(pathFromUtf8(*output)) && standardOutputIsTerminal()) {
+        return "will not write a save state to a terminal: send standard output to a file or a "
+               "program (> FILE, | ...), or give -o FILE";
     }
     return std::nullopt;
 }

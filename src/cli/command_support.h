@@ -24,6 +24,24 @@ ParsedCommand parseCommand(std::span<const std::string> arguments, std::span<con
 // An existing output is kept unless --force, as gzip does; the refusal as a sentence.
 std::optional<std::string> refusalToReplace(const std::filesystem::path& output, bool force);
 
+// A file a command reads, and what it is to the user ("the save state", "the cartridge image").
+struct NamedInput {
+    std::filesystem::path file;  // empty: not given
+    const char* role;
+};
+
+// An output that is one of the inputs, however spelled (links, "..", hard links, "-" for a
+// redirected standard stream), is refused with or without --force: the sentence.
+std::optional<std::string> refusalToOverwriteInput(const std::filesystem::path& output,
+                                                   std::span<const NamedInput> inputs);
+
+// "-" names no file to form an output name from, so it needs -o: the usage mistake.
+std::optional<std::string> streamUsageMistake(std::span<const std::string> inputs,
+                                              const std::optional<std::string>& output);
+
+// `-o -` with a terminal as standard output: binary data would only garble it.
+std::optional<std::string> refusalToWriteTerminal(const std::optional<std::string>& output);
+
 // -j N: a whole number of parallel conversions from 1 to 1,024; nothing for anything else.
 std::optional<unsigned> parseJobCount(const std::string& text);
 unsigned defaultJobCount();

@@ -1,7 +1,5 @@
 #include "cli/console.h"
 
-#include <atomic>
-
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
@@ -12,8 +10,6 @@
 
 namespace vantrixer::cli {
 namespace {
-
-std::atomic<bool> interrupted{false};
 
 #ifdef _WIN32
 std::string utf8FromWide(const wchar_t* text)
@@ -26,16 +22,6 @@ std::string utf8FromWide(const wchar_t* text)
     ::WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
     narrow.pop_back();  // the terminating zero
     return narrow;
-}
-
-// Runs on a thread of its own that the system starts; returning TRUE keeps the process alive.
-BOOL WINAPI noteInterruption(DWORD event)
-{
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        interrupted = true;
-        return TRUE;
-    }
-    return FALSE;
 }
 #endif
 
@@ -75,12 +61,10 @@ ConsoleSession::ConsoleSession() : outputCodePage_(::GetConsoleOutputCP())
     if (outputCodePage_ != 0) {
         ::SetConsoleOutputCP(CP_UTF8);
     }
-    ::SetConsoleCtrlHandler(noteInterruption, TRUE);
 }
 
 ConsoleSession::~ConsoleSession()
 {
-    ::SetConsoleCtrlHandler(noteInterruption, FALSE);
     if (outputCodePage_ != 0) {
         ::SetConsoleOutputCP(outputCodePage_);
     }
@@ -102,10 +86,5 @@ ConsoleSession::ConsoleSession() = default;
 ConsoleSession::~ConsoleSession() = default;
 
 #endif
-
-bool interruptionRequested()
-{
-    return interrupted;
-}
 
 }  // namespace vantrixer::cli

@@ -15,8 +15,7 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 // may be drawn; on Windows this also lets the console understand the bar's escape codes.
 bool isTerminal(std::FILE* stream);
 
-// Sets the console up for the run: UTF-8 text and Ctrl-C noticed rather than fatal, so that
-// a batch stops after the files in hand. Undone when it goes out of scope.
+// Sets the console up for the run: UTF-8 text (Windows). Undone when it goes out of scope.
 class ConsoleSession {
 public:
     ConsoleSession();
@@ -27,11 +26,5 @@ public:
 private:
     unsigned outputCodePage_ = 0;
 };
-
-// Whether the user asked the run to stop (Ctrl-C, Ctrl-Break, the console closing).
-bool interruptionRequested();
-
-// 128 + SIGINT, as shells report a command that Ctrl-C ended.
-inline constexpr int exitInterrupted = 130;
 
 }  // namespace vantrixer::cli

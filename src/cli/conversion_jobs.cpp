@@ -3,11 +3,14 @@
 
 #include "cli/command_support.h"
 #include "cli/output_names.h"
+#include "formats/file_identity.h"
+#include "formats/interruption.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "translate/conversion.h"
 
 #include <map>
+#include <memory>
 #include <system_error>
 
 namespace vantrixer::cli {
@@ -80,6 +83,9 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
     if (settings.output && arguments.operands.size() > 1) {
         return fail("-o names one output file; for several inputs use --out-dir DIR");
     }
+    if (const auto mistake = streamUsageMistake(arguments.operands, arguments.value("output"))) {
+        return fail(*mistake);
+    }
     if (settings.output && settings.outDir) {
         return fail("give either -o or --out-dir, not both");
     }
@@ -100,8 +106,21 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
         }
         settings.jobs = *jobs;
     }
+    if (const auto refusal = refusalToWriteTerminal(arguments.value("output"))) {
+        reportError(console, *refusal);
+        exitStatus = exitFailure;
+        return std::nullopt;
+    }
     if (settings.outDir) {
         std::error_code error;
+        for (std::filesystem::path folder = *settings.outDir; !folder.empty() &&
+                                                              !std::filesystem::exists(folder, error);
+             folder = folder.parent_path()) {
+            settings.madeFolders.push_back(folder);
+            if (folder == folder.parent_path()) {
+                break;
+            }
+        }
         std::filesystem::create_directories(*settings.outDir, error);
         if (!std::filesystem::is_directory(*settings.outDir, error)) {
             reportError(console, settings.outDir->string() + ": cannot be used as the output folder" +
@@ -142,7 +161,20 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
     } else {
         plan.output = defaultName;
     }
+    if (!plan.refusal) {
+        plan.refusal = overwrittenInput(plan, settings);
+    }
     return plan;
+}
+
+std::optional<std::string> overwrittenInput(const PlannedConversion& plan, const ConversionSettings& settings)
+{
+    const NamedInput inputs[] = {
+        {plan.input, "the save state"},
+        {plan.cartridge, "the cartridge image"},
+        {settings.base.value_or(std::filesystem::path()), "the --base file"},
+    };
+    return refusalToOverwriteInput(plan.output, inputs);
 }
 
 void refuseClashes(std::vector<PlannedConversion>& plans)
@@ -178,9 +210,15 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         report.error(*plan.refusal);
         return report;
     }
-    const TraceSink trace = settings.trace ? TraceSink(&report.out) : TraceSink();
-    const auto state = makeMachineState();
-    if (!state) {
+    // Standard output may carry only the file itself then: everything else goes to standard error.
+    const bool toStandardOutput = isStandardOutput(plan.output);
+    std::string& notes = toStandardOutput ? report.err : report.out;
+    const TraceSink trace = settings.trace ? TraceSink(&notes) : TraceSink();
+    // One state per worker thread for the whole batch, given its initial values for each file.
+    thread_local std::unique_ptr<MachineState> state;
+    if (state) {
+        resetMachineState(*state);
+    } else if (state = makeMachineState(); !state) {
         report.error("not enough memory for a machine state");
         return report;
     }
@@ -197,6 +235,10 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     } else {
         result = convertVantrixToVba(*state, plan.input, plan.cartridge, plan.output, trace);
     }
+    // A file stopped by a signal is only counted: the last line tells what was not done.
+    if (!result && interruptingSignal() != 0) {
+        return FileReport{};
+    }
     // A --strict refusal names its warning itself.
     if (result.failedAt != ConversionResult::Stage::check) {
         for (const ConversionWarning& warning : result.warnings) {
@@ -209,7 +251,7 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         return report;
     }
     if (!settings.quiet) {
-        report.out += utf8Name(plan.input) + " -> " + utf8Name(plan.output) + "\n";
+        notes += utf8Name(plan.input) + " -> " + utf8Name(plan.output) + "\n";
     }
     report.succeeded = true;
     return report;
@@ -218,9 +260,16 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
 int runConversions(const std::vector<PlannedConversion>& plans, const ConversionSettings& settings,
                    const Console& console)
 {
-    return runBatch(
+    const int exitStatus = runBatch(
         plans.size(), [&](std::size_t index) { return runConversion(plans[index], settings); },
         {.jobs = settings.jobs, .quiet = settings.quiet}, console);
+    for (const std::filesystem::path& folder : settings.madeFolders) {
+        std::error_code error;
+        if (!std::filesystem::is_empty(folder, error) || error || !std::filesystem::remove(folder, error)) {
+            break;  // something went in, or another program uses it: it stays
+        }
+    }
+    return exitStatus;
 }
 
 }  // namespace vantrixer::cli

@@ -26,6 +26,8 @@ struct ConversionSettings {
     bool quiet = false;
     bool trace = false;
     unsigned jobs = 1;
+    // The folders made for --out-dir, deepest first: removed again if nothing went into them.
+    std::vector<std::filesystem::path> madeFolders;
 };
 
 // Reads the shared options of `command`; on a mistake reports it and returns nothing, with
@@ -56,7 +58,11 @@ void refuseClashes(std::vector<PlannedConversion>& plans);
 
 FileReport runConversion(const PlannedConversion& plan, const ConversionSettings& settings);
 
-// Runs the planned conversions as one batch.
+// The output `plan` would write over one of its own inputs: the refusal.
+std::optional<std::string> overwrittenInput(const PlannedConversion& plan, const ConversionSettings& settings);
+
+// Runs the planned conversions as one batch, then removes the --out-dir folders it made if
+// they stayed empty.
 int runConversions(const std::vector<PlannedConversion>& plans, const ConversionSettings& settings,
                    const Console& console);
 

@@ -3,6 +3,7 @@
 
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
+#include "formats/interruption.h"
 
 #include <vector>
 
@@ -14,7 +15,8 @@ const char* const toSv0Help =
     "Without -o each output is written next to its input, named after the game:\n"
     "game1.sgm (slot 1 of game.gba) gives game.sv0.\n"
     "\n"
-    "  -o, --output FILE   write the .sv0 to FILE (one input only)\n"
+    "  -o, --output FILE   write the .sv0 to FILE (one input only); - for\n"
+    "                      standard output\n"
     "      --out-dir DIR   write the outputs into DIR (made if missing)\n"
     "      --base FILE     take what a .sgm does not carry from this earlier .sv0\n"
     "  -j, --jobs N        convert N files at a time (default: one per processor)\n"
@@ -22,11 +24,17 @@ const char* const toSv0Help =
     "      --strict        fail, writing nothing, when a conversion would warn\n"
     "  -q, --quiet         print nothing on success, and no progress bar\n"
     "      --trace         print the diagnostic trace lines on standard output\n"
+    "                      (on standard error with -o -)\n"
     "  -h, --help          show this help\n"
     "\n"
     "A file that fails does not stop the others. With several inputs the last line\n"
     "says \"N converted, M failed\", and on a terminal a progress bar shows meanwhile.\n"
-    "Exit status: 0 when every file was converted, 1 when one failed, 2 for a usage error.\n";
+    "An input named - is read from standard input, and then needs -o. An output that\n"
+    "is an input, however spelled, is refused. An existing device or FIFO is written\n"
+    "through (no --force needed); a link keeps pointing at its replaced target.\n"
+    "Ctrl-C stops cleanly: finished files stay, none is left half-written.\n"
+    "Exit status: 0 when every file was converted, 1 when one failed, 2 for a usage error,\n"
+    "130 when interrupted (128 + the signal).\n";
 
 const char* const toSgmHelp =
     "Usage: vantrixer-cli to-sgm [OPTION]... IN.sv0... (--rom GAME.gba | --rom-dir DIR)\n"
@@ -36,7 +44,8 @@ const char* const toSgmHelp =
     "\n"
     "  -r, --rom FILE      the game's cartridge image (.gba), for every input\n"
     "      --rom-dir DIR   find each input's cartridge image in DIR as <name of IN>.gba\n"
-    "  -o, --output FILE   write the .sgm to FILE (one input only)\n"
+    "  -o, --output FILE   write the .sgm to FILE (one input only); - for\n"
+    "                      standard output\n"
     "      --out-dir DIR   write the outputs into DIR (made if missing)\n"
     "  -s, --slot N        name the outputs for save slot N, 1 to 10 (default 1)\n"
     "      --base FILE     take what a .sv0 does not carry from this earlier .sgm\n"
@@ -45,11 +54,17 @@ const char* const toSgmHelp =
     "      --strict        fail, writing nothing, when a conversion would warn\n"
     "  -q, --quiet         print nothing on success, and no progress bar\n"
     "      --trace         print the diagnostic trace lines on standard output\n"
+    "                      (on standard error with -o -)\n"
     "  -h, --help          show this help\n"
     "\n"
     "A file that fails does not stop the others. With several inputs the last line\n"
     "says \"N converted, M failed\", and on a terminal a progress bar shows meanwhile.\n"
-    "Exit status: 0 when every file was converted, 1 when one failed, 2 for a usage error.\n";
+    "An input named - is read from standard input, and then needs -o. An output that\n"
+    "is an input, however spelled, is refused. An existing device or FIFO is written\n"
+    "through (no --force needed); a link keeps pointing at its replaced target.\n"
+    "Ctrl-C stops cleanly: finished files stay, none is left half-written.\n"
+    "Exit status: 0 when every file was converted, 1 when one failed, 2 for a usage error,\n"
+    "130 when interrupted (128 + the signal).\n";
 
 namespace {
 
@@ -67,6 +82,7 @@ constexpr OptionSpec toSgmOptions[] = {
 
 int runInOneDirection(std::span<const std::string> arguments, Direction direction, const Console& console)
 {
+    const InterruptionGuard stopCleanly;
     const bool toSv0 = direction == Direction::toSv0;
     const char* command = toSv0 ? "to-sv0" : "to-sgm";
     ParsedCommand parsed = toSv0 ? parseCommand(arguments, toSv0Options, command, toSv0Help, console)

@@ -5,6 +5,8 @@
 #include "cli/command_support.h"
 #include "cli/output_names.h"
 #include "formats/atomic_file.h"
+#include "formats/file_identity.h"
+#include "formats/interruption.h"
 
 namespace vantrixer::cli {
 
@@ -19,7 +21,7 @@ const char* const extractSaveHelp =
     "Without -o the output is written next to FILE, named after the game:\n"
     "game1.sgm (slot 1 of game.gba) gives game.sav.\n"
     "\n"
-    "  -o, --output FILE            write the save to FILE\n"
+    "  -o, --output FILE            write the save to FILE (- for standard output)\n"
     "  -t, --type eeprom|sram|flash the memory the game saves to\n"
     "      --size 512|8192          the EEPROM's size in bytes\n"
     "  -f, --force                  replace an existing output file\n"
@@ -51,6 +53,7 @@ Outcome writeSave(const std::filesystem::path& output, std::span<const std::uint
 
 int runExtractSave(std::span<const std::string> arguments, const Console& console)
 {
+    const InterruptionGuard stopCleanly;
     ParsedCommand parsed = parseCommand(arguments, extractOptions, "extract-save", extractSaveHelp, console);
     if (!parsed.arguments) {
         return parsed.exitStatus;
@@ -73,7 +76,25 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
         request.eepromSize = static_cast<std::uint32_t>(std::stoul(*size));
     }
 
+    if (const auto mistake = streamUsageMistake(args.operands, args.value("output"))) {
+        return usageError(console, "extract-save", *mistake);
+    }
+    if (const auto refusal = refusalToWriteTerminal(args.value("output"))) {
+        reportError(console, *refusal);
+        return exitFailure;
+    }
     const std::filesystem::path input = pathFromUtf8(args.operands.front());
+    const auto overwritesInput = [&](const std::filesystem::path& output) {
+        const NamedInput inputs[] = {{input, "the save state"}};
+        const auto refusal = refusalToOverwriteInput(output, inputs);
+        if (refusal) {
+            reportError(console, *refusal);
+        }
+        return refusal.has_value();
+    };
+    if (const auto output = args.value("output"); output && overwritesInput(pathFromUtf8(*output))) {
+        return exitFailure;
+    }
     LoadedState loaded;
     if (Outcome read = loadState(input, loaded); !read) {
         reportError(console, utf8Name(input) + ": " + read.reason());
@@ -86,16 +107,24 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
     }
     const std::filesystem::path output =
         args.value("output") ? pathFromUtf8(*args.value("output")) : defaultSavName(input, loaded.isSgm());
+    if (overwritesInput(output)) {
+        return exitFailure;
+    }
     if (const auto refusal = refusalToReplace(output, args.has("force"))) {
         reportError(console, *refusal);
         return exitFailure;
     }
     if (Outcome written = writeSave(output, save.bytes); !written) {
+        if (const int signal = interruptingSignal(); signal != 0) {
+            std::fprintf(console.err, "interrupted: %s not written\n", utf8Name(output).c_str());
+            return 128 + signal;
+        }
         reportError(console, utf8Name(output) + ": " + written.reason());
         return exitFailure;
     }
     if (!args.has("quiet")) {
-        std::fprintf(console.out, "%s -> %s (%s, %s bytes)\n", utf8Name(input).c_str(), utf8Name(output).c_str(),
+        // With -o - standard output carries the save itself.
+        std::fprintf(isStandardOutput(output) ? console.err : console.out, "%s -> %s (%s, %s bytes)\n", utf8Name(input).c_str(), utf8Name(output).c_str(),
                      saveMemoryName(save.memory), groupedNumber(save.bytes.size()).c_str());
     }
     return exitSuccess;

@@ -15,12 +15,14 @@ const char* const infoHelp =
     "Show what each save state (.sgm or .sv0, told by its content) holds: its format and\n"
     "size, for a .sgm the version and the game title, the program counter, ARM or Thumb\n"
     "state, the processor mode, the condition flags (NZCV; '-' for a clear flag), the\n"
-    "display mode and the layers and windows it shows, the save type, the EEPROM and\n"
+    "display mode and the layers and windows it switches on, what the picture shows (the\n"
+    "layers in front somewhere, or white for a forced blank), the save type, the EEPROM and\n"
     "flash sizes (for a 128 KiB flash also whether its second half, which a .sv0 cannot\n"
     "carry, holds data), whether direct sound A is on, which timers run and, for each one\n"
     "that does, its counter, its prescaler and the cycles gone by since its last step\n"
     "(counted so for every version: a version 9 file's count of cycles left is shown\n"
     "converted). A .sv0 records neither size.\n"
+    "A FILE named - is read from standard input.\n"
     "\n"
     "      --json   print one JSON object per file, one per line\n"
     "  -h, --help   show this help\n"
@@ -107,6 +109,8 @@ void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
     line("flags", facts.flags);
     line("display", "mode " + std::to_string(facts.displayMode) + ", layers " + joined(facts.layers) +
                         ", windows " + joined(facts.windows));
+    line("picture", facts.pictureForcedBlank ? std::string("white (forced blank)")
+                                             : "shows " + joined(facts.pictureLayers));
     line("save type", std::to_string(facts.saveType) + " (" + facts.saveTypeName + ")");
     line("EEPROM size", facts.eepromSize ? groupedNumber(*facts.eepromSize) + " bytes" : notInSv0);
     if (facts.flashSize) {
@@ -160,6 +164,8 @@ nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
         {"displayMode", facts.displayMode},
         {"layers", facts.layers},
         {"windows", facts.windows},
+        {"pictureForcedBlank", facts.pictureForcedBlank},
+        {"pictureLayers", facts.pictureLayers},
         {"saveType", facts.saveType},
         {"saveTypeName", facts.saveTypeName},
         {"eepromSize", orNull(facts.eepromSize)},

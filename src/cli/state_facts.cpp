@@ -1,6 +1,7 @@
 #include "cli/state_facts.h"
 
 #include "formats/timer_counts.h"
+#include "picture/render_frame.h"
 #include "translate/conversion.h"
 
 #include <algorithm>
@@ -56,6 +57,8 @@ std::string hex(std::uint32_t value)
 // The display control register: bits 8 to 12 switch the layers on, 13 to 15 the windows.
 constexpr std::array<const char*, 5> layerNames{"BG0", "BG1", "BG2", "BG3", "OBJ"};
 constexpr std::array<const char*, 3> windowNames{"WIN0", "WIN1", "OBJWIN"};
+// By the renderer's layer numbers.
+constexpr std::array<const char*, 6> pictureLayerNames{"BG0", "BG1", "BG2", "BG3", "OBJ", "backdrop"};
 
 std::vector<std::string> bitsNamed(std::uint16_t word, unsigned firstBit, std::span<const char* const> names)
 {
@@ -116,6 +119,9 @@ StateFacts factsOf(const LoadedState& loaded)
     facts.displayMode = displayControl & 0x7;
     facts.layers = bitsNamed(displayControl, 8, layerNames);
     facts.windows = bitsNamed(displayControl, 13, windowNames);
+    const picture::Frame frame = picture::renderFrame(state);
+    facts.pictureForcedBlank = frame.forcedBlank;
+    facts.pictureLayers = bitsNamed(static_cast<std::uint16_t>(frame.shownLayers), 0, pictureLayerNames);
     facts.saveType = state.saveType;
     facts.saveTypeName = saveTypeName(state.saveType).value_or("unknown");
     facts.directSoundA = state.directSoundAOn != 0;

@@ -38,6 +38,10 @@ struct StateFacts {
     unsigned displayMode = 0;
     std::vector<std::string> layers;   // BG0 to BG3, OBJ
     std::vector<std::string> windows;  // WIN0, WIN1, OBJWIN
+    // What the rendered picture shows: white for a forced blank, else the layers that are
+    // in front somewhere (BG0 to BG3, OBJ, backdrop).
+    bool pictureForcedBlank = false;
+    std::vector<std::string> pictureLayers;
     std::uint32_t saveType = 0;
     std::string saveTypeName;
     // Sizes that a .sv0 does not record.

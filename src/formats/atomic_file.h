@@ -12,6 +12,11 @@ namespace vantrixer {
 // content: the bytes go to a temporary file beside the target, which is renamed over it only
 // once everything was written, flushed and closed without error. The temporary name never
 // resembles a save state, so a file left by a killed process is never loaded by mistake.
+//
+// A target that is a symbolic link stays one: the file it leads to is replaced, in that
+// file's own folder. A device or FIFO, and "-" (standard output), cannot be replaced and are
+// written through instead; a FIFO that nobody reads fails at once rather than waiting. Once
+// an InterruptionGuard has seen a signal, every step fails and the temporary file goes.
 class AtomicFile {
 public:
     AtomicFile() = default;
@@ -31,12 +36,17 @@ public:
     static constexpr const char* temporaryPrefix = ".vantrixer-";
     static constexpr const char* temporarySuffix = ".part";
 
+    // Whether an existing `target` would be written through rather than replaced.
+    static bool writesThrough(const std::filesystem::path& target);
+
 private:
     void discard();
+    Outcome openThrough(const std::filesystem::path& target);
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int fd_ = -1;
+    bool through_ = false;
 };
 
 }  // namespace vantrixer

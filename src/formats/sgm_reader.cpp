@@ -1,25 +1,35 @@
 #include "formats/input_file.h"
+#include "formats/little_endian.h"
+#include "formats/scratch_buffer.h"
 #include "formats/sgm_layout.h"
+#include "formats/sgm_staging.h"
 #include "formats/timer_counts.h"
 #include "formats/vba_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#if VANTRIXER_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 #include <memory>
+#include <new>
 #include <span>
-#include <zlib.h>
 
 namespace vantrixer {
 namespace {
 
-// Past the layout's end the reader keeps inflating up to this much more, so that zlib can
-// check the gzip trailer's CRC-32. A real save state ends a few kilobytes after the layout;
-// a stream still going at this bound (a gzip bomb) is refused without being followed.
-constexpr std::size_t checksumReadLimit = 1u << 20;
-
 // The version and title, traced even when the rest of the file is missing.
 constexpr std::size_t sgmHeaderBytes = sgmSectionEnd("romName");
+
+// A compressed save state is a few hundred kilobytes. Whatever inflates to no more than the
+// layout and the drained tail cannot be larger than this (stored blocks add 5 bytes in 65,535,
+// the gzip header a name or comment); a larger file is refused before it is read.
+constexpr std::size_t compressedSgmLimit = 2u << 20;
+
+// The image the content is inflated into: the layout that is decoded, then room for what
+// follows it so that the whole stream is inflated and its checksum checked in one call.
+constexpr std::size_t imageCapacity = sgmReadBytes + checksumReadLimit;
 
 class SgmDecoder {
 public:
@@ -39,118 +49,102 @@ private:
     ByteReader in_;
 };
 
-struct StagedStream {
-    Outcome outcome = Outcome::success();
-    bool compressed = false;
-    bool checksumVerified = false;
+#if VANTRIXER_LIBDEFLATE
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
 };
 
-std::string cutShortReason(std::size_t delivered, bool compressed)
+// What a thread keeps between reads (a batch worker reads many files).
+struct ReaderBuffers {
+    ScratchBuffer image;
+    ScratchBuffer compressed;
+    std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor;
+};
+#else
+struct ReaderBuffers {
+    ScratchBuffer image;
+};
+#endif
+
+ReaderBuffers& readerBuffers()
 {
-    if (delivered == 0) {
-        return compressed ? "the compressed data ends before any of the save state"
-                          : "the file is empty";
-    }
-    return std::string(compressed ? "the compressed data is cut short: it holds "
-                                  : "the file is too short: it holds ") +
-           groupedNumber(delivered) + " of the " + groupedNumber(sgmReadBytes) +
-           " bytes a save state has";
+    thread_local ReaderBuffers buffers;
+    return buffers;
 }
 
-// Reads the first sgmReadBytes of the uncompressed content into `image`; the outcome says
-// whether all of them came and the stream closed without complaint.
-StagedStream stage(const std::filesystem::path& name, std::span<std::uint8_t> image,
-                   const TraceSink& trace)
+constexpr std::uint8_t gzipId1 = 0x1F;
+constexpr std::uint8_t gzipId2 = 0x8B;
+constexpr std::size_t gzipFlagsAt = 3;
+constexpr std::uint8_t gzipHeaderCrcFlag = 0x02;
+
+// The fast way for the files that matter: the whole compressed file inflated in one call, its
+// CRC-32 and length checked. Anything else it cannot settle alone (damage, a cut, several
+// members, bytes after the stream, a header checksum) goes to zlib, which names the fault as
+// a streaming reader meets it, so the messages stay the same whichever way a file is read.
+StagedStream stage(InputFile& file, std::span<std::uint8_t> image, ReaderBuffers& buffers)
 {
+    std::array<std::uint8_t, 2> magic{};
+    const long long magicRead = file.readAt(0, magic.data(), magic.size());
+    const bool compressed = magicRead == 2 && magic[0] == gzipId1 && magic[1] == gzipId2;
+    const std::span<std::uint8_t> layout = image.first(sgmReadBytes);
+    if (!compressed) {
+        // The layout stored as it is: only its bytes are read, however large the file.
+        const long long got = magicRead < 0 ? -1 : file.readAt(0, layout.data(), layout.size());
+        if (got < 0) {
+            return stageWithZlib(file, layout);
+        }
+        StagedStream result;
+        if (static_cast<std::size_t>(got) < layout.size()) {
+            result.outcome = Outcome::failure(Failure::tooShort, cutShortReason(static_cast<std::size_t>(got), false));
+        }
+        return result;
+    }
+
     StagedStream result;
-    InputFile file;
-    if (Outcome opened = InputFile::open(name, file); !opened) {
-        trace.write(">> fail to open gzfile.\n");
-        result.outcome = opened;
+    result.compressed = true;
+    if (file.size() > compressedSgmLimit) {
+        result.outcome = Outcome::failure(
+            Failure::tooLarge, "the file holds " + groupedNumber(file.size()) + " bytes; a compressed save state " +
+                                   "takes at most " + groupedNumber(compressedSgmLimit) + ": this is not a save state");
         return result;
     }
-    // zlib's stream reader can return a clean end of data when the input runs out exactly as a
-    // read is filled, even though the stream was cut short there. The length of the content in
-    // the gzip trailer (the file's last 4 bytes) settles it: a cut file ends in compressed data
-    // instead. Its CRC-32 is checked by zlib whenever the stream really reaches the trailer;
-    // checking it again here would cost a second pass over the data, a tenth of the read.
-    std::array<std::uint8_t, 8> trailer{};
-    const bool haveTrailer =
-        file.size() >= 18 && file.readAt(file.size() - trailer.size(), trailer.data(), trailer.size()) ==
-                                 static_cast<long long>(trailer.size());
-    gzFile stream = gzdopen(file.fd(), "rb");
-    if (stream == nullptr) {
-        trace.write(">> fail to open gzfile.\n");
-        result.outcome = Outcome::failure(Failure::cannotOpen, "cannot open: out of memory");
-        return result;
-    }
-    file.release();  // the stream owns the descriptor now
-    trace.write(">> gzfile is opened.\n");
-    gzbuffer(stream, 64 * 1024);
-
-    std::size_t delivered = 0;
-    int lastRead = 0;
-    while (delivered < image.size()) {
-        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(image.size() - delivered, 1u << 30));
-        lastRead = gzread(stream, image.data() + delivered, chunk);
-        if (lastRead <= 0) {
-            break;
+#if VANTRIXER_LIBDEFLATE
+    const std::span<std::uint8_t> packed = buffers.compressed.reserve(static_cast<std::size_t>(file.size()));
+    const long long got = file.readAt(0, packed.data(), packed.size());
+    if (!buffers.decompressor) {
+        buffers.decompressor.reset(libdeflate_alloc_decompressor());
+        if (!buffers.decompressor) {
+            throw std::bad_alloc();
         }
-        delivered += static_cast<std::size_t>(lastRead);
     }
-    result.compressed = gzdirect(stream) == 0;
-
-    bool endedBeforeLimit = false;
-    bool runsPastLimit = false;
-    bool trailerMatches = false;
-    if (delivered == image.size() && result.compressed) {
-        // What follows is a few kilobytes of trailer: a small buffer on the stack will do.
-        std::array<std::uint8_t, 16 * 1024> scratch;
-        std::size_t drained = 0;
-        while (drained < checksumReadLimit) {
-            lastRead = gzread(stream, scratch.data(), static_cast<unsigned>(scratch.size()));
-            if (lastRead <= 0) {
-                break;
+    if (got == static_cast<long long>(packed.size()) && packed.size() > gzipFlagsAt &&
+        (packed[gzipFlagsAt] & gzipHeaderCrcFlag) == 0) {
+        std::size_t consumed = 0;
+        std::size_t inflated = 0;
+        const libdeflate_result inflatedWhole = libdeflate_gzip_decompress_ex(
+            buffers.decompressor.get(), packed.data(), packed.size(), image.data(), image.size(), &consumed, &inflated);
+        if (inflatedWhole == LIBDEFLATE_INSUFFICIENT_SPACE ||
+            (inflatedWhole == LIBDEFLATE_SUCCESS && inflated == image.size())) {
+            result.outcome = Outcome::failure(
+                Failure::tooLarge, "the compressed data goes on for more than " + groupedNumber(checksumReadLimit) +
+                                       " bytes past the end of a save state: this is not a save state");
+            return result;
+        }
+        if (inflatedWhole == LIBDEFLATE_SUCCESS && consumed == packed.size()) {
+            if (inflated < sgmReadBytes) {
+                result.outcome = Outcome::failure(Failure::tooShort, cutShortReason(inflated, true));
+            } else {
+                result.checksumVerified = true;
             }
-            drained += static_cast<std::size_t>(lastRead);
+            return result;
         }
-        endedBeforeLimit = lastRead == 0 && gzeof(stream);
-        runsPastLimit = lastRead > 0;
-        trailerMatches =
-            haveTrailer && loadLe32(trailer.data() + 4) == static_cast<std::uint32_t>(delivered + drained);
-        result.checksumVerified = endedBeforeLimit && trailerMatches;
     }
-
-    int errorCode = Z_OK;
-    std::string zlibMessage = gzerror(stream, &errorCode);
-    // zlib prefixes its message with the stream's name, "<fd:3>" for a descriptor: noise to a user.
-    if (const std::size_t colon = zlibMessage.find(": ");
-        zlibMessage.starts_with("<fd:") && colon != std::string::npos) {
-        zlibMessage.erase(0, colon + 2);
-    }
-    const int closed = gzclose(stream);
-
-    if (lastRead < 0 || (closed != Z_OK && closed != Z_BUF_ERROR)) {
-        const bool badChecksum = zlibMessage.find("incorrect data check") != std::string::npos ||
-                                 zlibMessage.find("incorrect length check") != std::string::npos;
-        result.outcome = Outcome::failure(
-            Failure::damaged, badChecksum ? "the compressed data is damaged: its checksum does not match"
-                                          : "the compressed data is damaged (" + zlibMessage + ")");
-        result.checksumVerified = false;
-    } else if (delivered < image.size()) {
-        result.outcome = Outcome::failure(closed == Z_BUF_ERROR ? Failure::damaged : Failure::tooShort,
-                                          cutShortReason(delivered, result.compressed));
-    } else if (runsPastLimit) {
-        result.outcome = Outcome::failure(
-            Failure::tooLarge, "the compressed data goes on for more than " +
-                                   groupedNumber(checksumReadLimit) +
-                                   " bytes past the end of a save state: this is not a save state");
-    } else if (closed == Z_BUF_ERROR || (endedBeforeLimit && !trailerMatches)) {
-        result.outcome =
-            Outcome::failure(Failure::damaged, "the compressed data is cut short before its end");
-        result.checksumVerified = false;
-    }
-    return result;
+    // Whatever the one-call inflate left in the header must not show in the trace.
+    std::fill_n(image.begin(), sgmHeaderBytes, std::uint8_t{0});
+#else
+    (void)buffers;
+#endif
+    return stageWithZlib(file, layout);
 }
 
 void traceRead(const MachineState& state, const SgmHeader& header, const TraceSink& trace)
@@ -175,19 +169,27 @@ Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
     if (!state.hasMemoryAreas()) {
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
     }
-    // Not zero-filled: the stream overwrites it whole before it is decoded, and only the
-    // header is looked at otherwise.
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(sgmReadBytes);
-    const std::span<std::uint8_t> image(buffer.get(), sgmReadBytes);
+    StagedStream staged;
+    ReaderBuffers& buffers = readerBuffers();
+    // Not zero-filled: the stream overwrites the layout whole before it is decoded, and only
+    // the header is looked at otherwise.
+    const std::span<std::uint8_t> image = buffers.image.reserve(imageCapacity);
     std::fill_n(image.begin(), sgmHeaderBytes, std::uint8_t{0});
-    const StagedStream staged = stage(fileName, image, trace);
+    InputFile file;
+    if (Outcome opened = InputFile::open(fileName, file); !opened) {
+        trace.write(">> fail to open gzfile.\n");
+        staged.outcome = opened;
+    } else {
+        trace.write(">> gzfile is opened.\n");
+        staged = stage(file, image, buffers);
+    }
 
     // The header as far as the stream delivered it (zeros otherwise), for the trace.
     SgmHeader header{loadLe32(image.data()), {}};
     std::memcpy(header.title.data(), image.data() + 4, header.title.size());
 
     if (staged.outcome) {
-        SgmDecoder decoder(image);
+        SgmDecoder decoder(image.first(sgmReadBytes));
         traverseSgmSharedPart(decoder, state, header);
         if (decoder.position() != sgmReadBytes) {
             std::abort();  // the traversal and the layout table disagree

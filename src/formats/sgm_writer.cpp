@@ -1,15 +1,18 @@
 #include "formats/atomic_file.h"
 #include "formats/path_text.h"
+#include "formats/scratch_buffer.h"
 #include "formats/sgm_layout.h"
 #include "formats/vba_file.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <memory>
-#include <span>
-#include <unistd.h>
+#if VANTRIXER_LIBDEFLATE
+#include <libdeflate.h>
+#else
 #include <zlib.h>
+#endif
+#include <memory>
+#include <new>
+#include <span>
 
 namespace vantrixer {
 namespace {
@@ -33,12 +36,35 @@ private:
     ByteWriter out_;
 };
 
+#if VANTRIXER_LIBDEFLATE
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+#endif
+
+// What a thread keeps between writes (a batch worker writes many files).
+struct WriterBuffers {
+    ScratchBuffer image;
+    ScratchBuffer packed;
+#if VANTRIXER_LIBDEFLATE
+    std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor;
+#endif
+};
+
+WriterBuffers& writerBuffers()
+{
+    thread_local WriterBuffers buffers;
+    return buffers;
+}
+
+// zlib's default level: the files come out a little smaller than zlib makes them there.
+constexpr int compressionLevel = 6;
+
 // The whole uncompressed content of the file. Not zero-filled first: the encoder stores
 // every byte, as the position check shows.
-std::unique_ptr<std::uint8_t[]> encode(const MachineState& state, const SgmHeader& header)
+void encode(const MachineState& state, const SgmHeader& header, std::span<std::uint8_t> image)
 {
-    auto image = std::make_unique_for_overwrite<std::uint8_t[]>(sgmFileBytes);
-    SgmEncoder encoder(std::span(image.get(), sgmFileBytes));
+    SgmEncoder encoder(image);
     traverseSgmSharedPart(encoder, state, header);
     encoder.list(soundExtraVarList, state);
     encoder.word(state.soundScale);
@@ -48,37 +74,44 @@ std::unique_ptr<std::uint8_t[]> encode(const MachineState& state, const SgmHeade
     if (encoder.position() != sgmFileBytes) {
         std::abort();  // the traversal and the layout table disagree
     }
-    return image;
 }
 
-Outcome compressInto(int fd, std::span<const std::uint8_t> image)
+// One gzip member holding `image`, in the thread's buffer.
+#if VANTRIXER_LIBDEFLATE
+std::span<const std::uint8_t> compress(std::span<const std::uint8_t> image, WriterBuffers& buffers)
 {
-    const int streamFd = ::dup(fd);  // the stream closes its own copy; the file keeps `fd`
-    if (streamFd < 0) {
-        return Outcome::systemFailure(Failure::writeFailed, "cannot write", errno);
+    if (!buffers.compressor) {
+        buffers.compressor.reset(libdeflate_alloc_compressor(compressionLevel));
+        if (!buffers.compressor) {
+            throw std::bad_alloc();
+        }
     }
-    gzFile stream = gzdopen(streamFd, "wb");
-    if (stream == nullptr) {
-        ::close(streamFd);
-        return Outcome::failure(Failure::writeFailed, "cannot write: out of memory");
-    }
-    gzbuffer(stream, 64 * 1024);  // a few large writes instead of one per 8 KiB
-    bool written = true;
-    for (std::size_t done = 0; done < image.size() && written;) {
-        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(image.size() - done, 1u << 30));
-        const int put = gzwrite(stream, image.data() + done, chunk);
-        written = put > 0;
-        done += written ? static_cast<std::size_t>(put) : 0;
-    }
-    errno = 0;
-    const int closed = gzclose(stream);
-    if (!written || closed != Z_OK) {
-        return closed == Z_ERRNO && errno != 0
-                   ? Outcome::systemFailure(Failure::writeFailed, "cannot write", errno)
-                   : Outcome::failure(Failure::writeFailed, "cannot write the compressed data");
-    }
-    return Outcome::success();
+    const std::span<std::uint8_t> packed =
+        buffers.packed.reserve(libdeflate_gzip_compress_bound(buffers.compressor.get(), image.size()));
+    const std::size_t size = libdeflate_gzip_compress(buffers.compressor.get(), image.data(), image.size(),
+                                                      packed.data(), packed.size());
+    return packed.first(size);  // never empty: the bound always leaves room
 }
+#else
+std::span<const std::uint8_t> compress(std::span<const std::uint8_t> image, WriterBuffers& buffers)
+{
+    z_stream stream{};
+    // 15 + 16: a gzip header and trailer around the deflate data.
+    if (deflateInit2(&stream, compressionLevel, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::bad_alloc();
+    }
+    const std::span<std::uint8_t> packed = buffers.packed.reserve(deflateBound(&stream, image.size()));
+    stream.next_in = const_cast<Bytef*>(image.data());
+    stream.avail_in = static_cast<uInt>(image.size());
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const int finished = deflate(&stream, Z_FINISH);
+    const std::size_t size = stream.total_out;
+    deflateEnd(&stream);
+    // The bound leaves room for everything in one call; anything else is a fault.
+    return finished == Z_STREAM_END ? packed.first(size) : packed.first(0);
+}
+#endif
 
 }  // namespace
 
@@ -99,9 +132,15 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
     if (Outcome created = output.create(outputName); !created) {
         return created;
     }
-    const auto image = encode(state, header);
-    if (Outcome compressed = compressInto(output.fd(), std::span(image.get(), sgmFileBytes)); !compressed) {
-        return compressed;
+    WriterBuffers& buffers = writerBuffers();
+    const std::span<std::uint8_t> image = buffers.image.reserve(sgmFileBytes);
+    encode(state, header, image);
+    const std::span<const std::uint8_t> packed = compress(image, buffers);
+    if (packed.empty()) {
+        return Outcome::failure(Failure::writeFailed, "cannot write the compressed data");
+    }
+    if (Outcome written = output.writeAll(packed); !written) {
+        return written;
     }
     return output.commit();
 }

@@ -1,6 +1,8 @@
 #include "state/machine_state.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
 
 namespace vantrixer {
 
@@ -53,6 +55,26 @@ std::unique_ptr<MachineState> makeMachineState()
         return nullptr;
     }
     return state;
+}
+
+void resetMachineState(MachineState& state)
+{
+    MemoryArea MachineState::* const areas[] = {
+        &MachineState::systemRom, &MachineState::workRam,   &MachineState::internalRam,
+        &MachineState::ioMemory,  &MachineState::paletteRam, &MachineState::videoRam,
+        &MachineState::objectRam, &MachineState::pixelBuffer};
+    // 150 KB on the stack, which a thread's 8 MiB takes easily; on the heap it would be the
+    // allocation per conversion that this function exists to avoid.
+    MachineState fresh;
+    for (MemoryArea MachineState::* area : areas) {
+        std::swap(state.*area, fresh.*area);  // the kept memory waits in `fresh`
+    }
+    state = std::move(fresh);
+    for (MemoryArea MachineState::* area : areas) {
+        const auto bytes = (state.*area).bytes();
+        std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+    }
+    storeMemoryMapAddresses(state);
 }
 
 }  // namespace vantrixer

@@ -144,4 +144,8 @@ void storeMemoryMapAddresses(MachineState& state);
 // A state with its initial values and its memory areas; null when memory runs out.
 std::unique_ptr<MachineState> makeMachineState();
 
+// Gives every field its initial value again and zero-fills the memory areas, keeping their
+// memory: a state as makeMachineState makes it, without allocating.
+void resetMachineState(MachineState& state);
+
 }  // namespace vantrixer

@@ -12,6 +12,7 @@ set(expected
   bin/vantrixer
   bin/vantrixer-cli
   share/applications/vantrixer.desktop
+  share/mime/packages/vantrixer.xml
   share/icons/hicolor/scalable/apps/vantrixer.svg
 )
 foreach(size 16 32 48 64 128 256)
@@ -23,11 +24,37 @@ foreach(file IN LISTS expected)
   endif()
 endforeach()
 
-# The desktop entry starts the installed program and names the installed icon.
+# The desktop entry starts the installed program with the file it is asked to open, names
+# the installed icon and the two save-state types.
 file(STRINGS "${PREFIX}/share/applications/vantrixer.desktop" entry)
-foreach(line "Type=Application" "Exec=vantrixer" "Icon=vantrixer")
+foreach(line "Type=Application" "Exec=vantrixer %f" "Icon=vantrixer"
+             "MimeType=application/x-vba-save-state;application/x-vantrix-save-state;")
   if(NOT line IN_LIST entry)
     message(FATAL_ERROR "the desktop entry lacks ${line}")
+  endif()
+endforeach()
+find_program(desktop_file_validate desktop-file-validate REQUIRED)
+execute_process(COMMAND "${desktop_file_validate}" "${PREFIX}/share/applications/vantrixer.desktop"
+  RESULT_VARIABLE result OUTPUT_VARIABLE complaints ERROR_VARIABLE complaints)
+if(NOT result EQUAL 0 OR NOT complaints STREQUAL "")
+  message(FATAL_ERROR "the desktop entry is not valid: ${complaints}")
+endif()
+
+# The install taught the prefix's MIME database the extensions, and its desktop database
+# that Vantrixer opens both types.
+find_program(update_mime_database update-mime-database REQUIRED)
+find_program(update_desktop_database update-desktop-database REQUIRED)
+file(READ "${PREFIX}/share/mime/globs2" globs)
+foreach(glob "application/x-vba-save-state:*.sgm" "application/x-vantrix-save-state:*.sv0")
+  string(FIND "${globs}" ":${glob}\n" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the MIME database lacks ${glob}")
+  endif()
+endforeach()
+file(STRINGS "${PREFIX}/share/applications/mimeinfo.cache" associations)
+foreach(type application/x-vba-save-state application/x-vantrix-save-state)
+  if(NOT "${type}=vantrixer.desktop;" IN_LIST associations)
+    message(FATAL_ERROR "the desktop database does not open ${type} with Vantrixer")
   endif()
 endforeach()
 file(REMOVE_RECURSE "${PREFIX}")

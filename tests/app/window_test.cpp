@@ -7,6 +7,7 @@
 #include "app/qt/dialog_templates.h"
 #include "app/qt/dialog_units.h"
 #include "app/qt/dropped_file.h"
+#include "app/qt/start_request.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "modal_driver.h"
@@ -56,6 +57,13 @@ QList<QWidget*> templateControls(QWidget& dialog)
 QPushButton* button(QWidget& dialog, int id)
 {
     return dialog.findChild<QPushButton*>(QStringLiteral("control%1").arg(id));
+}
+
+// A click where the button shows, handed to the window rather than to the button, so that
+// whatever lies over the button would take it.
+void clickThroughTheWindow(QWidget& window, int id)
+{
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, button(window, id)->geometry().center());
 }
 
 QString controlText(QWidget* control)
@@ -118,6 +126,8 @@ private slots:
     void droppedFiles_data();
     void droppedFiles();
     void droppingASgmConvertsIt();
+    void startRequests_data();
+    void startRequests();
 
 private:
     std::unique_ptr<MachineState> state_;
@@ -456,7 +466,7 @@ void WindowTest::convertButtonDrivesTheRealFileDialogAndMessageBox()
         });
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
     });
-    QTest::mouseClick(button(window, 1000), Qt::LeftButton);
+    clickThroughTheWindow(window, 1000);
 
     QCOMPARE(dialogFolder, QDir(folder_->path()).absolutePath());
     QVERIFY(nonNative);
@@ -494,7 +504,7 @@ void WindowTest::aTypedPatternFiltersAndCancellingShowsNothing()
             },
             2'000);
     });
-    QTest::mouseClick(button(window, 1001), Qt::LeftButton);
+    clickThroughTheWindow(window, 1001);
 
     QVERIFY(stillOpen);
     QCOMPARE(filtersAfterTyping, QStringList{QStringLiteral("*.bak")});
@@ -609,6 +619,48 @@ void WindowTest::droppingASgmConvertsIt()
 
     QTRY_COMPARE_WITH_TIMEOUT(message, QStringLiteral("Convert to Vantrix file : dropped.sv0 \n"), 15'000);
     QCOMPARE(QFileInfo(folder_->filePath(QStringLiteral("dropped.sv0"))).size(), 505'766);
+}
+
+void WindowTest::startRequests_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("kind");  // -1: no file
+    QTest::addColumn<QString>("path");  // relative to the current folder
+    QTest::addColumn<QString>("refusal");
+    using Kind = vantrixer::app::DroppedSaveState::Kind;
+    const QString usage = QStringLiteral("\n\nUsage: vantrixer [FILE.sgm | FILE.sv0]");
+    QTest::newRow("nothing") << QStringList{} << -1 << "" << "";
+    QTest::newRow(".sgm, relative") << QStringList{"game1.sgm"} << int(Kind::sgm) << "game1.sgm" << "";
+    QTest::newRow(".SV0, in a folder") << QStringList{"saves/GAME.SV0"} << int(Kind::sv0) << "saves/GAME.SV0" << "";
+    QTest::newRow("file: URL") << QStringList{"file:///saves/a%20b1.sgm"} << int(Kind::sgm) << "/saves/a b1.sgm" << "";
+    QTest::newRow("-- before a dashed name") << QStringList{"--", "-odd.sgm"} << int(Kind::sgm) << "-odd.sgm" << "";
+    QTest::newRow("two files") << QStringList{"a1.sgm", "b.sv0"} << -1 << ""
+                               << "Vantrixer opens one save state at a time, but was given 2 files. Nothing was "
+                                  "converted." + usage;
+    QTest::newRow("unknown option") << QStringList{"--frobnicate", "game1.sgm"} << -1 << ""
+                                    << "Unknown option \"--frobnicate\"." + usage;
+    QTest::newRow("short option") << QStringList{"-x"} << -1 << "" << "Unknown option \"-x\"." + usage;
+    const QString notASaveState =
+        QStringLiteral(" is neither a VBA save state (.sgm) nor a Vantrix save state (.sv0), so it was not converted.");
+    QTest::newRow("cartridge") << QStringList{"game.gba"} << -1 << "" << "\"game.gba\"" + notASaveState;
+    QTest::newRow("a lone dash") << QStringList{"-"} << -1 << "" << "\"-\"" + notASaveState;
+    QTest::newRow("empty") << QStringList{""} << -1 << "" << "\"\"" + notASaveState;
+}
+
+void WindowTest::startRequests()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    QFETCH(QString, refusal);
+    const vantrixer::app::StartRequest request = vantrixer::app::startRequest(arguments);
+    QCOMPARE(QString::fromStdString(request.refusal), refusal);
+    QCOMPARE(request.file.has_value(), kind >= 0);
+    if (request.file) {
+        QCOMPARE(int(request.file->kind), kind);
+        const QFileInfo expected(QDir::current().absoluteFilePath(path));
+        QCOMPARE(QString::fromStdString(request.file->file.path().string()), expected.absoluteFilePath());
+    }
 }
 
 QTEST_MAIN(WindowTest)

@@ -72,3 +72,112 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder)
 }
 
 }  // namespace vantrixer::testing
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace vantrixer::testing {
+
+pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int in,
+               int out, int err)
+{
+    const std::string program = cliBinary().string();
+    std::vector<std::string> copies(arguments);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(in >= 0 ? in : null, 0);
+        ::dup2(out >= 0 ? out : null, 1);
+        ::dup2(err >= 0 ? err : null, 2);
+        if (::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::closefrom(3);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    EXPECT_GT(child, 0) << "fork failed";
+    return child;
+}
+
+int waitForExit(pid_t child, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "vantrixer-cli still ran after " << seconds << " s";
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+PipedRun runPiped(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                  const std::vector<std::uint8_t>& input)
+{
+    // A child that stops reading must fail the feeding write, not end the test process.
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    const pid_t child = startCli(arguments, folder, in[0], out[1], err[1]);
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    std::thread feeder([fd = in[1], &input] {
+        for (std::size_t done = 0; done < input.size();) {
+            const ssize_t put = ::write(fd, input.data() + done, input.size() - done);
+            if (put <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(put);
+        }
+        ::close(fd);
+    });
+    PipedRun run;
+    pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* texts[2] = {&run.out, &run.err};
+    int open = 2;
+    while (open > 0 && ::poll(streams, 2, 60'000) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd >= 0 && streams[i].revents != 0) {
+                char buffer[65536];
+                const ssize_t got = ::read(streams[i].fd, buffer, sizeof buffer);
+                if (got > 0) {
+                    texts[i]->append(buffer, static_cast<std::size_t>(got));
+                } else if (got == 0 || errno != EINTR) {
+                    ::close(streams[i].fd);
+                    streams[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+    }
+    for (const pollfd& stream : streams) {
+        if (stream.fd >= 0) {
+            ::close(stream.fd);
+        }
+    }
+    run.exitStatus = waitForExit(child);
+    feeder.join();
+    return run;
+}
+
+}  // namespace vantrixer::testing

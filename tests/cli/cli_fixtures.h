@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace vantrixer::testing {
@@ -30,5 +31,29 @@ std::vector<std::uint8_t> withoutMemoryMap(std::vector<std::uint8_t> sv0);
 
 // The names of the files in `folder`, sorted.
 std::vector<std::string> filesIn(const std::filesystem::path& folder);
+
+}  // namespace vantrixer::testing
+
+namespace vantrixer::testing {
+
+// Starts vantrixer-cli in `folder` with `in`, `out` and `err` as its standard input, output
+// and error (-1: /dev/null), and returns at once.
+pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int in,
+               int out, int err);
+
+// Waits for `child`, at most `seconds`: one still running then is killed and fails the test.
+// The exit status, or 128 + the signal that ended it.
+int waitForExit(pid_t child, int seconds = 60);
+
+struct PipedRun {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs vantrixer-cli with pipes as its standard streams: `input` is fed in (nothing: the
+// pipe is closed at once), what comes out is collected.
+PipedRun runPiped(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                  const std::vector<std::uint8_t>& input = {});
 
 }  // namespace vantrixer::testing

@@ -10,7 +10,7 @@
 namespace vantrixer::testing {
 namespace {
 
-const std::vector<std::string> commands{"to-sv0", "to-sgm", "convert", "info", "diff", "extract-save"};
+const std::vector<std::string> commands{"to-sv0", "to-sgm", "convert", "info", "diff", "extract-save", "preview"};
 
 std::string manPage()
 {

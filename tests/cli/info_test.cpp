@@ -65,6 +65,7 @@ TEST(Info, DescribesASgmForAPerson)
               "  processor mode   IRQ (0x12)\n"
               "  flags            N-C-\n"
               "  display          mode 3, layers BG2 OBJ, windows WIN1\n"
+              "  picture          shows backdrop\n"  // window 1 is on, and outside it nothing is
               "  save type        3 (flash)\n"
               "  EEPROM size      8,192 bytes\n"
               "  flash size       128 KiB (0x20000), second half holds data\n"
@@ -101,6 +102,8 @@ TEST(Info, JsonGivesTheSameFactsOneObjectPerFile)
     EXPECT_EQ(sgm["displayMode"], 3);
     EXPECT_EQ(sgm["layers"], (nlohmann::json{"BG2", "OBJ"}));
     EXPECT_EQ(sgm["windows"], (nlohmann::json{"WIN1"}));
+    EXPECT_EQ(sgm["pictureForcedBlank"], false);
+    EXPECT_EQ(sgm["pictureLayers"], (nlohmann::json::array({"backdrop"})));
     EXPECT_EQ(sgm["saveType"], 3);
     EXPECT_EQ(sgm["saveTypeName"], "flash");
     EXPECT_EQ(sgm["eepromSize"], 8192);
@@ -116,8 +119,35 @@ TEST(Info, JsonGivesTheSameFactsOneObjectPerFile)
         EXPECT_TRUE(sv0[key].is_null()) << key;
     }
     for (const char* key : {"programCounter", "instructionSet", "processorMode", "flags", "displayMode",
-                            "layers", "windows", "saveType", "directSoundA"}) {
+                            "layers", "windows", "pictureForcedBlank", "pictureLayers", "saveType", "directSoundA"}) {
         EXPECT_EQ(sv0[key], sgm[key]) << key;
+    }
+}
+
+TEST(Info, SaysWhatThePictureShows)
+{
+    struct Case {
+        std::uint16_t displayControl;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0x0080 | 0x1F00, "  picture          white (forced blank)\n"},
+        {0x0000, "  picture          shows backdrop\n"},
+        {0x0002 | 0x0100, "  picture          shows backdrop\n"},  // mode 2 has no BG0
+        {0x0003 | 0x0400, "  picture          shows BG2\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir folder;
+        auto state = freshState();
+        state->ioRegs[0] = c.displayControl;
+        // Sprite memory all zero would put 128 sprites at the top left corner; switch them off.
+        for (std::size_t sprite = 0; sprite < 128; ++sprite) {
+            state->objectRam.bytes()[sprite * 8 + 1] = 0x02;
+        }
+        writeSgm(*state, folder / "picture1.sgm");
+        const auto result = runCli({"info", "picture1.sgm"}, folder.path());
+        ASSERT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_TRUE(contains(result.out, c.line)) << std::hex << c.displayControl << "\n" << result.out;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -513,6 +514,185 @@ TEST_F(SgmFile, ChecksumIsCheckedAfterLongTrailingContent)
     const Outcome good = readVbaFile(*target, store(packed, "intact.sgm"), TraceSink(), &info);
     ASSERT_TRUE(good) << good.reason();
     EXPECT_TRUE(info.checksumVerified);
+}
+
+}  // namespace
+}  // namespace vantrixer
+
+namespace vantrixer {
+namespace {
+
+// --- what the one-call inflate leaves to the streaming reader, and the size bound ---
+
+// A stored gzip member of `plain` whose header carries the flags in `flags`; with the header
+// checksum flag set, `headerCrc` is stored as its checksum (its low 16 bits).
+Bytes storedMember(const Bytes& plain, std::uint8_t flags = 0, std::optional<std::uint32_t> headerCrc = {})
+{
+    Bytes member = {0x1F, 0x8B, 8, flags, 0, 0, 0, 0, 0, 0xFF};
+    if ((flags & 0x02) != 0) {
+        const std::uint32_t crc = headerCrc.value_or(static_cast<std::uint32_t>(crc32(0, member.data(), 10)));
+        member.push_back(static_cast<std::uint8_t>(crc));
+        member.push_back(static_cast<std::uint8_t>(crc >> 8));
+    }
+    for (std::size_t at = 0; at == 0 || at < plain.size(); at += 65'535) {
+        const std::size_t count = std::min<std::size_t>(plain.size() - at, 65'535);
+        const bool last = at + count >= plain.size();
+        member.push_back(last ? 1 : 0);
+        const Bytes header = {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+                              static_cast<std::uint8_t>(~count), static_cast<std::uint8_t>(~count >> 8)};
+        member.insert(member.end(), header.begin(), header.end());
+        member.insert(member.end(), plain.begin() + static_cast<long>(at), plain.begin() + static_cast<long>(at + count));
+    }
+    const Bytes crc = le32(static_cast<std::uint32_t>(crc32(0, plain.data(), static_cast<uInt>(plain.size()))));
+    const Bytes length = le32(static_cast<std::uint32_t>(plain.size()));
+    member.insert(member.end(), crc.begin(), crc.end());
+    member.insert(member.end(), length.begin(), length.end());
+    return member;
+}
+
+Bytes joined(Bytes first, const Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+class SgmStream : public SgmFile {};
+
+TEST_F(SgmStream, FilesTheFastInflateDoesNotSettleAreJudgedAsBefore)
+{
+    auto source = testing::variedState(21);
+    ASSERT_TRUE(source);
+    const Bytes image = imageOf(*source);
+    const Bytes packed = testing::gzipBytes(image);
+    const Bytes headerCrcFlagged = storedMember(image, 0x02);
+    struct Case {
+        const char* what;
+        Bytes file;
+        Failure kind;  // none: read
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"two members", joined(packed, testing::gzipBytes(Bytes(100, 0))), Failure::damaged,
+         "the compressed data is cut short before its end"},
+        {"bytes after the member", joined(packed, Bytes(40, 0xEE)), Failure::damaged,
+         "the compressed data is cut short before its end"},
+        {"header checksum right", headerCrcFlagged, Failure::none, ""},
+        {"header checksum wrong", storedMember(image, 0x02, 0x1234), Failure::damaged,
+         "the compressed data is damaged (header crc mismatch)"},
+        {"a complete member holding part of the layout", storedMember(slice(image, 0, 5'000)),
+         Failure::tooShort, "the compressed data is cut short: it holds 5,000 of the 731,738 bytes a save state has"},
+        {"a complete empty member", storedMember({}), Failure::tooShort,
+         "the compressed data ends before any of the save state"},
+    };
+    for (const Case& c : cases) {
+        auto target = testing::variedState(22);
+        const auto reference = testing::variedState(22);
+        ASSERT_TRUE(target && reference);
+        const Outcome read = readVbaFile(*target, store(c.file), TraceSink());
+        EXPECT_EQ(read.failure(), c.kind) << c.what << ": " << read.reason();
+        EXPECT_EQ(read.reason(), c.reason) << c.what;
+        if (read) {
+            EXPECT_EQ(target->workRam.bytes()[777], source->workRam.bytes()[777]) << c.what;
+        } else {
+            EXPECT_TRUE(differingFields(*target, *reference).empty()) << c.what << " changed the state";
+        }
+    }
+}
+
+// Content that could be a state with its drained tail compresses to well under 2 MiB; a larger
+// compressed file is refused before it is read, and one that inflates past the bound as before.
+TEST_F(SgmStream, SizeBoundsOfTheCompressedFileAndOfItsContent)
+{
+    auto source = testing::variedState(23);
+    ASSERT_TRUE(source);
+    const Bytes image = imageOf(*source);
+    const auto padded = [&](std::size_t contentBytes) {
+        Bytes content = image;
+        content.resize(contentBytes, 0);
+        return testing::gzipBytes(content);
+    };
+    const Bytes valid = testing::gzipBytes(image);
+    const auto paddedFile = [&](std::size_t fileBytes) {
+        Bytes file = valid;
+        file.resize(fileBytes, 0xEE);
+        return file;
+    };
+    constexpr std::size_t bound = readBytes + (1u << 20);
+    struct Case {
+        const char* what;
+        Bytes file;
+        Failure kind;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"content one byte short of the bound", padded(bound - 1), Failure::none, ""},
+        {"content reaching the bound", padded(bound), Failure::tooLarge,
+         "the compressed data goes on for more than 1,048,576 bytes past the end of a save state: this is not a save state"},
+        {"a compressed file of 2 MiB", paddedFile(2u << 20), Failure::damaged,
+         "the compressed data is cut short before its end"},
+        {"a compressed file one byte larger", paddedFile((2u << 20) + 1), Failure::tooLarge,
+         "the file holds 2,097,153 bytes; a compressed save state takes at most 2,097,152: this is not a save state"},
+    };
+    for (const Case& c : cases) {
+        auto target = testing::variedState(24);
+        ASSERT_TRUE(target);
+        const Outcome read = readVbaFile(*target, store(c.file), TraceSink());
+        EXPECT_EQ(read.failure(), c.kind) << c.what << ": " << read.reason();
+        EXPECT_EQ(read.reason(), c.reason) << c.what;
+    }
+}
+
+// The reader keeps its buffers from one file to the next: nothing of an earlier file may show
+// in a later one, neither in the state nor in the trace of a failed read.
+TEST_F(SgmStream, AReadAfterAnotherSeesNothingOfTheEarlierFile)
+{
+    auto first = testing::variedState(25);
+    auto second = testing::variedState(26);
+    ASSERT_TRUE(first && second);
+    const std::filesystem::path firstFile = write(*first, "first.sgm");
+    testing::writeCartridge(cartridge, "SECOND");
+    const std::filesystem::path secondFile = write(*second, "second.sgm");
+    const Bytes secondPacked = testing::readBytes(secondFile);
+
+    auto target = testing::freshState();
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(readVbaFile(*target, firstFile, TraceSink()));
+    std::string trace;
+    const Outcome cut = readVbaFile(*target, store(slice(secondPacked, 0, 12), "cut.sgm"), TraceSink(&trace));
+    EXPECT_EQ(cut.failure(), Failure::damaged);
+    EXPECT_NE(trace.find(">> version = 0\n>> rom name = \n"), std::string::npos) << trace;
+
+    const Outcome uncompressedCut =
+        readVbaFile(*target, store(Bytes{9, 0, 0, 0, 'A', 'B'}, "short.sgm"), TraceSink(&trace));
+    EXPECT_EQ(uncompressedCut.failure(), Failure::tooShort);
+    EXPECT_NE(trace.find(">> version = 9\n>> rom name = AB\n"), std::string::npos) << trace;
+
+    SgmFileInfo info;
+    ASSERT_TRUE(readVbaFile(*target, secondFile, TraceSink(), &info));
+    EXPECT_EQ(info.title, "SECOND");
+    for (const std::string& name : differingFields(*target, *second)) {
+        EXPECT_TRUE(contains(notCarried, name) || name == "stopState" || name == "intState") << name;
+    }
+}
+
+// The emulator's reader (zlib's gzread) takes concatenated members as one stream; a written
+// file is one member, whose end is the file's end.
+TEST_F(SgmStream, WrittenFileIsOneGzipMember)
+{
+    auto state = testing::variedState(27);
+    ASSERT_TRUE(state);
+    const Bytes packed = testing::readBytes(write(*state));
+    z_stream stream{};
+    ASSERT_EQ(inflateInit2(&stream, 15 + 16), Z_OK);
+    Bytes plain(layoutBytes + 1);
+    stream.next_in = const_cast<Bytef*>(packed.data());
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = plain.data();
+    stream.avail_out = static_cast<uInt>(plain.size());
+    EXPECT_EQ(inflate(&stream, Z_FINISH), Z_STREAM_END);
+    EXPECT_EQ(stream.total_in, packed.size()) << "something follows the first member";
+    EXPECT_EQ(stream.total_out, layoutBytes);
+    inflateEnd(&stream);
 }
 
 }  // namespace

@@ -97,5 +97,25 @@ TEST(MachineState, AStateWithoutAreasSaysSo)
     EXPECT_TRUE(bare.hasMemoryAreas());
 }
 
+// A batch worker reuses one state: reset, it must be a fresh state in every field and area,
+// the memory map included, and keep the memory it had.
+TEST(MachineState, ResetGivesAFreshStateInTheSameMemory)
+{
+    auto state = testing::variedState(31);
+    const auto fresh = testing::freshState();
+    ASSERT_TRUE(state && fresh);
+    const std::uint8_t* workRam = state->workRam.bytes().data();
+    const std::uint8_t* pixels = state->pixelBuffer.bytes().data();
+    resetMachineState(*state);
+    EXPECT_EQ(testing::differingFields(*state, *fresh), std::vector<std::string>{});
+    EXPECT_EQ(state->workRam.bytes().data(), workRam);
+    EXPECT_EQ(state->pixelBuffer.bytes().data(), pixels);
+    EXPECT_TRUE(state->hasMemoryAreas());
+    EXPECT_EQ(state->core.memoryMap[2][0], state->workRam.addressWord());
+    EXPECT_EQ(state->core.memoryMap[1][0], 0u);
+    const auto systemRom = state->systemRom.bytes();
+    EXPECT_TRUE(std::all_of(systemRom.begin(), systemRom.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
 }  // namespace
 }  // namespace vantrixer

@@ -246,8 +246,13 @@ std::string slurp(int fd)
 
 CommandResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& workingFolder)
 {
+    return runProgram(cliBinary(), arguments, workingFolder);
+}
+
+CommandResult runProgram(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& workingFolder)
+{
     CommandResult result;
-    const std::filesystem::path binary = cliBinary();
     TempDir capture;
     const std::filesystem::path outFile = capture / "stdout";
     const std::filesystem::path errFile = capture / "stderr";

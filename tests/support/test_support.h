@@ -57,6 +57,9 @@ struct CommandResult {
 // Runs vantrixer-cli with `arguments` in `workingFolder`, capturing its output.
 CommandResult runCli(const std::vector<std::string>& arguments,
                      const std::filesystem::path& workingFolder);
+// The same for any program.
+CommandResult runProgram(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& workingFolder);
 
 // The names of the fields ("flagN", "core.ioRegWords", "workRam", ...) in which two states
 // differ. The memory map is left out: it holds each state's own area addresses.

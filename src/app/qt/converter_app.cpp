@@ -7,7 +7,8 @@
 
 namespace vantrixer::app {
 
-ConverterApp::ConverterApp() : state_(std::make_unique<MachineState>())
+ConverterApp::ConverterApp(QStringList arguments)
+    : state_(std::make_unique<MachineState>()), arguments_(std::move(arguments))
 {
 }
 
@@ -18,6 +19,7 @@ int ConverterApp::InitInstance()
     if (!dialog.OnInitDialog()) {
         return EXIT_FAILURE;
     }
+    dialog.openAtStart(startRequest(arguments_));
     dialog.exec();
     return EXIT_SUCCESS;
 }

@@ -106,14 +106,30 @@ void ConverterDialog::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    // Run after the drop has finished, so that the program the file came from is not kept
+    // After the drop has finished, so that the program the file came from is not kept
     // waiting while the command's dialogs are open.
-    QTimer::singleShot(0, this, [this, dropped = *dropped] {
-        runCommand([this, &dropped] {
-            if (dropped.kind == DroppedSaveState::Kind::sgm) {
-                commands_.ConvertSgmToSv0(dropped.file);
+    convertLater(*dropped);
+}
+
+void ConverterDialog::openAtStart(const StartRequest& request)
+{
+    if (!request.refusal.empty()) {
+        // Over the open window, where it belongs, rather than alone in a corner of the screen.
+        QTimer::singleShot(0, this, [this, refusal = request.refusal] { platform_.showMessage(refusal); });
+    }
+    if (request.file) {
+        convertLater(*request.file);
+    }
+}
+
+void ConverterDialog::convertLater(const DroppedSaveState& file)
+{
+    QTimer::singleShot(0, this, [this, file] {
+        runCommand([this, &file] {
+            if (file.kind == DroppedSaveState::Kind::sgm) {
+                commands_.ConvertSgmToSv0(file.file);
             } else {
-                commands_.ConvertSv0ToSgm(dropped.file);
+                commands_.ConvertSv0ToSgm(file.file);
             }
         });
     });

@@ -2,6 +2,7 @@
 
 #include "app/conversion_commands.h"
 #include "app/qt/qt_platform.h"
+#include "app/qt/start_request.h"
 #include "state/machine_state.h"
 #include "state/trace.h"
 
@@ -30,6 +31,10 @@ public:
     // had; the user has been told, and the window must not be shown.
     bool OnInitDialog();
 
+    // What the command line asked for, once OnInitDialog has succeeded: once the window is
+    // open, a refusal is told over it and a file is converted as if dropped on it.
+    void openAtStart(const StartRequest& request);
+
     const ConversionCommands& commands() const { return commands_; }
     QAction* aboutAction() const { return aboutAction_; }
 
@@ -46,6 +51,8 @@ protected:
 private:
     // One command at a time: a drop or a click that arrives while one runs is ignored.
     void runCommand(const std::function<void()>& command);
+    // Converts a dropped or named file after the event being handled has finished.
+    void convertLater(const DroppedSaveState& file);
 
     MachineState& state_;
     AreaCreator createAreas_;

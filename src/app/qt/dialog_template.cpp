@@ -109,6 +109,12 @@ std::vector<QWidget*> buildDialog(QDialog& dialog, const DialogTemplate& dialogT
         QWidget* widget = createControl(dialog, control, place);
         widget->setGeometry(place);
         fitText(*widget, control);
+        // Frames, pictures and texts only show: the mouse goes through them to whatever
+        // lies below, so that a group box made after its buttons does not take their clicks.
+        if (control.kind == ControlKind::groupBox || control.kind == ControlKind::picture ||
+            control.kind == ControlKind::text) {
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
         widget->setProperty(controlIdProperty, control.id);
         if (control.id != noControlId) {
             widget->setObjectName(QStringLiteral("control%1").arg(control.id));

@@ -14,7 +14,12 @@ std::optional<DroppedSaveState> droppedSaveState(const QMimeData& data)
     if (urls.size() != 1 || !urls.front().isLocalFile()) {
         return std::nullopt;
     }
-    const QFileInfo file(urls.front().toLocalFile());
+    return saveStateAt(urls.front().toLocalFile());
+}
+
+std::optional<DroppedSaveState> saveStateAt(const QString& localPath)
+{
+    const QFileInfo file(localPath);
     const QString suffix = file.suffix().toLower();
     DroppedSaveState::Kind kind;
     if (suffix == u"sgm") {

@@ -1,0 +1,143 @@
+#include "cli/preview_command.h"
+#include "formats/path_text.h"
+
+#include "cli/command_support.h"
+#include "cli/png_output.h"
+#include "cli/state_loader.h"
+#include "picture/render_frame.h"
+
+#include <set>
+#include <system_error>
+
+namespace vantrixer::cli {
+
+const char* const previewHelp =
+    "Usage: vantrixer-cli preview [OPTION]... STATE...\n"
+    "Write the picture each save state (.sgm or .sv0, told by its content) shows, as a PNG\n"
+    "file: the 240 x 160 frame drawn from the state's video memory, palette, sprites and\n"
+    "display registers. Without -o or --out-dir the picture is written next to the state,\n"
+    "named after it: game1.sgm gives game1.png.\n"
+    "\n"
+    "  -o, --output FILE   write the picture to FILE (one state only)\n"
+    "      --out-dir DIR   write the pictures into DIR\n"
+    "      --scale N       enlarge each pixel to N x N, 1 to 16 (default 1)\n"
+    "  -f, --force         replace existing output files\n"
+    "  -q, --quiet         print nothing on success\n"
+    "  -h, --help          show this help\n"
+    "\n"
+    "Exit status: 0 when every picture was written, 1 when one was not, 2 for a usage error.\n";
+
+namespace {
+
+constexpr OptionSpec previewOptions[] = {
+    {"output", 'o', true}, {"out-dir", 0, true},  {"scale", 0, true},
+    {"force", 'f', false}, {"quiet", 'q', false}, {"help", 'h', false},
+};
+
+std::optional<unsigned> parseScale(const std::string& text)
+{
+    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const unsigned scale = static_cast<unsigned>(std::stoul(text));
+    if (scale < 1 || scale > picture::largestScale) {
+        return std::nullopt;
+    }
+    return scale;
+}
+
+std::filesystem::path pictureName(const std::filesystem::path& input, const ParsedArguments& args)
+{
+    if (const auto output = args.value("output")) {
+        return pathFromUtf8(*output);
+    }
+    std::filesystem::path name = input.filename();
+    name.replace_extension(".png");
+    if (const auto folder = args.value("out-dir")) {
+        return pathFromUtf8(*folder) / name;
+    }
+    return input.parent_path() / name;
+}
+
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
+}  // namespace
+
+int runPreview(std::span<const std::string> arguments, const Console& console)
+{
+    ParsedCommand parsed = parseCommand(arguments, previewOptions, "preview", previewHelp, console);
+    if (!parsed.arguments) {
+        return parsed.exitStatus;
+    }
+    const ParsedArguments& args = *parsed.arguments;
+    if (args.has("output") && args.has("out-dir")) {
+        return usageError(console, "preview", "give -o or --out-dir, not both");
+    }
+    if (args.has("output") && args.operands.size() != 1) {
+        return usageError(console, "preview", "-o takes one state; use --out-dir for several");
+    }
+    unsigned scale = 1;
+    if (const auto text = args.value("scale")) {
+        const auto parsedScale = parseScale(*text);
+        if (!parsedScale) {
+            return usageError(console, "preview", "--scale takes a whole number from 1 to 16, not '" + *text + "'");
+        }
+        scale = *parsedScale;
+    }
+    if (const auto folder = args.value("out-dir")) {
+        std::error_code error;
+        std::filesystem::create_directories(pathFromUtf8(*folder), error);
+        if (error) {
+            reportError(console, *folder + ": cannot make the folder: " + error.message());
+            return exitFailure;
+        }
+    }
+
+    int status = exitSuccess;
+    std::set<std::filesystem::path> written;
+    for (const std::string& name : args.operands) {
+        const std::filesystem::path input = pathFromUtf8(name);
+        if (name == "-" && !args.has("output")) {
+            reportError(console, "standard input has no name to form the picture's name from; give -o");
+            status = exitFailure;
+            continue;
+        }
+        const std::filesystem::path output = pictureName(input, args);
+        const auto fail = [&](const std::string& text) {
+            reportError(console, text);
+            status = exitFailure;
+        };
+        if (sameFile(input, output)) {
+            fail(utf8Name(output) + ": is the input itself; the picture would write over it");
+            continue;
+        }
+        if (!written.insert(output.lexically_normal()).second) {
+            fail(utf8Name(input) + ": its picture " + utf8Name(output) + " is another state's picture too");
+            continue;
+        }
+        if (const auto refusal = refusalToReplace(output, args.has("force"))) {
+            fail(*refusal);
+            continue;
+        }
+        LoadedState loaded;
+        if (Outcome read = loadState(input, loaded); !read) {
+            fail(utf8Name(input) + ": " + read.reason());
+            continue;
+        }
+        const picture::Frame frame = picture::renderFrame(*loaded.state);
+        if (Outcome saved = writePngFile(output, picture::scaledImage(frame, scale)); !saved) {
+            fail(utf8Name(output) + ": " + saved.reason());
+            continue;
+        }
+        if (!args.has("quiet")) {
+            std::fprintf(console.out, "%s -> %s (%u x %u)\n", utf8Name(input).c_str(), utf8Name(output).c_str(), 240 * scale, 160 * scale);
+        }
+    }
+    return status;
+}
+
+}  // namespace vantrixer::cli

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace vantrixer {
+
+// While a guard lives, SIGINT, SIGTERM and SIGHUP no longer end the process at once: the
+// first one is recorded, every file write still in progress fails and removes its temporary
+// file, and the program stops in its own time. A second signal ends the process as usual.
+class InterruptionGuard {
+public:
+    InterruptionGuard();
+    ~InterruptionGuard();
+    InterruptionGuard(const InterruptionGuard&) = delete;
+    InterruptionGuard& operator=(const InterruptionGuard&) = delete;
+};
+
+// The signal that asked the process to stop, or 0.
+int interruptingSignal();
+
+}  // namespace vantrixer

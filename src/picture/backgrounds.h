@@ -1,0 +1,32 @@
+#pragma once
+
+#include "picture/display_registers.h"
+#include "picture/layer_buffers.h"
+#include "picture/video_memory.h"
+
+namespace vantrixer::picture {
+
+// Tiled background `bg` (0 to 3) with its scrolling, made of 32 x 32-entry screen blocks.
+void renderTextBackground(const DisplayRegisters& regs, unsigned bg, const VideoMemory& memory,
+                          BackgroundPixels& out);
+
+// Rotation/scaling background `bg` (2 or 3): one byte per map entry, 256-colour tiles.
+void renderAffineBackground(const DisplayRegisters& regs, unsigned bg, const VideoMemory& memory,
+                            BackgroundPixels& out);
+
+// BG2 of modes 3, 4 and 5: a picture in video memory, seen through BG2's matrix.
+void renderBitmapBackground(const DisplayRegisters& regs, const VideoMemory& memory, BackgroundPixels& out);
+
+// Where (x, y) on the screen falls in a rotation/scaling background's plane, in whole
+// pixels (rounded towards minus infinity, as the hardware's shift does).
+struct PlanePoint {
+    std::int64_t x, y;
+};
+constexpr PlanePoint planePoint(const AffineParameters& affine, unsigned x, unsigned y)
+{
+    const std::int64_t u = std::int64_t{affine.x} + std::int64_t{affine.pa} * x + std::int64_t{affine.pb} * y;
+    const std::int64_t v = std::int64_t{affine.y} + std::int64_t{affine.pc} * x + std::int64_t{affine.pd} * y;
+    return {u >> 8, v >> 8};
+}
+
+}  // namespace vantrixer::picture
