@@ -54,6 +54,12 @@ struct CommandResult {
     std::string rawOut;  // as written: Windows ends text lines with "\r\n"
 };
 
+#ifdef _WIN32
+// The command line that starts `program` with `arguments` (UTF-8), quoted so that the C
+// runtime's parser gives the arguments back as they are.
+std::wstring windowsCommandLine(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+#endif
+
 // Runs vantrixer-cli with `arguments` in `workingFolder`, capturing its output.
 CommandResult runCli(const std::vector<std::string>& arguments,
                      const std::filesystem::path& workingFolder);

@@ -89,6 +89,16 @@ std::string withNewlineEnds(const std::string& text)
 
 }  // namespace
 
+std::wstring windowsCommandLine(const std::filesystem::path& program, const std::vector<std::string>& arguments)
+{
+    std::wstring commandLine = quotedArgument(program.wstring());
+    for (const std::string& argument : arguments) {
+        commandLine += L' ';
+        commandLine += quotedArgument(wideFromUtf8(argument));
+    }
+    return commandLine;
+}
+
 CommandResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& workingFolder)
 {
     CommandResult result;
@@ -96,11 +106,7 @@ CommandResult runCli(const std::vector<std::string>& arguments, const std::files
     TempDir capture;
     const std::filesystem::path outFile = capture / "stdout";
     const std::filesystem::path errFile = capture / "stderr";
-    std::wstring commandLine = quotedArgument(binary.wstring());
-    for (const std::string& argument : arguments) {
-        commandLine += L' ';
-        commandLine += quotedArgument(wideFromUtf8(argument));
-    }
+    std::wstring commandLine = windowsCommandLine(binary, arguments);
     const HANDLE in = inheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
     const HANDLE out = inheritableFile(outFile, GENERIC_WRITE, CREATE_ALWAYS);
     const HANDLE err = inheritableFile(errFile, GENERIC_WRITE, CREATE_ALWAYS);
