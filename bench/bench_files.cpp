@@ -21,6 +21,7 @@ std::string writeBenchFiles(const std::filesystem::path& folder, std::uint32_t s
     std::vector<char> image(192, '\0');
     const std::string title = "BENCH GAME";
     std::copy(title.begin(), title.end(), image.begin() + cartridgeTitleOffset);
+    image[cartridgeFixedByteOffset] = static_cast<char>(cartridgeFixedByte);
     std::ofstream(cartridge, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
 
     const auto state = realisticState(seed);

@@ -9,10 +9,13 @@
 
 namespace vantrixer::app {
 
-// What the window tells the user. The first four are the program's fixed texts, kept byte
+// What the window tells the user. The first six are the program's fixed texts, kept byte
 // for byte (the trailing space and line break included).
 inline constexpr const char* selectCartridgeText = "Now, select cartridge(ROM) file ";
 inline constexpr const char* noCartridgeText = "No input ROM file..";
+// The buttons, named by the message that sends the user to the other one.
+inline constexpr const char* sgmToSv0ButtonText = "Load .sgm and convert into .sv0";
+inline constexpr const char* sv0ToSgmButtonText = "Load .sv0 and convert into .sgm";
 
 std::string sv0WrittenText(const std::string& outputName);  // "Convert to Vantrix file : %s \n"
 std::string sgmWrittenText(const std::string& outputName);  // "Convert to VBA file : %s \n"

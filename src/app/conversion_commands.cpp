@@ -5,12 +5,28 @@
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "translate/conversion.h"
+#include "translate/input_kinds.h"
 #include "translate/translate.h"
 
 #include <utility>
 #include <vector>
 
 namespace vantrixer::app {
+namespace {
+
+// A save state of the other kind, chosen with the wrong button, is named as such.
+std::optional<Outcome> otherKindRefusal(const std::filesystem::path& file, StateFormat expected)
+{
+    if (judgeStateKind(file, expected).verdict != StateKind::Verdict::otherKind) {
+        return std::nullopt;
+    }
+    const bool sgm = expected == StateFormat::vantrix;
+    return Outcome::failure(Failure::damaged,
+                            "it " + otherKindPhrase(sgm ? StateFormat::vba : StateFormat::vantrix) +
+                                ": use \"" + (sgm ? sgmToSv0ButtonText : sv0ToSgmButtonText) + "\"");
+}
+
+}  // namespace
 
 ConversionCommands::ConversionCommands(MachineState& state, Platform& platform, TraceSink trace,
                                        std::filesystem::path startFolder)
@@ -43,8 +59,12 @@ void ConversionCommands::ConvertSgmToSv0(const ChosenFile& sgm)
         return;
     }
 
+    if (const auto refusal = otherKindRefusal(sgm.path(), StateFormat::vba)) {
+        platform_.showMessage(readFailedText(sgm.name, *refusal));
+        return;
+    }
     SgmFileInfo info;
-    if (const Outcome read = readVbaFile(state_, sgm.path(), trace_, &info); !read) {
+    if (const Outcome read = readVbaFile(state_, sgm.path(), trace_, &info, ReadCheck::plausible); !read) {
         platform_.showMessage(readFailedText(sgm.name, read));
         return;
     }
@@ -91,7 +111,19 @@ void ConversionCommands::ConvertSv0ToSgm(const ChosenFile& sv0)
 
     // Read where it was chosen, not in the cartridge's folder: a same-named file there
     // would otherwise be converted instead.
-    if (const Outcome read = readVantrixFile(state_, sv0.path()); !read) {
+    if (const auto refusal = otherKindRefusal(sv0.path(), StateFormat::vantrix)) {
+        platform_.showMessage(readFailedText(sv0.name, *refusal));
+        return;
+    }
+    // A cartridge image that cannot be opened is told when the output is written, as before;
+    // a save state picked in its place is refused before anything is read.
+    const CartridgeJudgement cartridgeJudgement = judgeCartridge(cartridge->path());
+    if (cartridgeJudgement.saveState) {
+        const Outcome refusal = Outcome::failure(Failure::damaged, "it " + cartridgeJudgement.outcome.reason());
+        platform_.showMessage(readFailedText(cartridge->name, refusal));
+        return;
+    }
+    if (const Outcome read = readVantrixFile(state_, sv0.path(), ReadCheck::plausible); !read) {
         platform_.showMessage(readFailedText(sv0.name, read));
         return;
     }
@@ -104,6 +136,9 @@ void ConversionCommands::ConvertSv0ToSgm(const ChosenFile& sv0)
         return;
     }
     platform_.showMessage(sgmWrittenText(output.name));
+    if (!cartridgeJudgement.warning.empty()) {
+        platform_.showMessage(cartridge->name + ": " + cartridgeJudgement.warning);
+    }
 }
 
 }  // namespace vantrixer::app

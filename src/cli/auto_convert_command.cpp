@@ -27,6 +27,7 @@ const char* const convertHelp =
     "  -j, --jobs N        convert N files at a time (default: one per processor)\n"
     "  -f, --force         replace existing output files\n"
     "      --strict        fail, writing nothing, when a conversion would warn\n"
+    "      --unchecked     convert, with a warning, a state that no emulator writes\n"
     "  -q, --quiet         print nothing on success, and no progress bar\n"
     "      --trace         print the diagnostic trace lines on standard output\n"
     "                      (on standard error with -o -)\n"
@@ -43,7 +44,7 @@ namespace {
 
 constexpr OptionSpec convertOptions[] = {
     {"rom", 'r', true},     {"rom-dir", 0, true}, {"output", 'o', true}, {"out-dir", 0, true},
-    {"slot", 's', true},    {"jobs", 'j', true},  {"force", 'f', false}, {"strict", 0, false},
+    {"slot", 's', true},    {"jobs", 'j', true},  {"force", 'f', false}, {"strict", 0, false}, {"unchecked", 0, false},
     {"quiet", 'q', false},  {"trace", 0, false},  {"help", 'h', false},
 };
 

@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/progress_bar.h"
 #include "formats/interruption.h"
+#include "cli/terminal_text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,12 +18,12 @@ namespace vantrixer::cli {
 
 void FileReport::error(const std::string& text)
 {
-    err += std::string(programName) + ": " + text + "\n";
+    err += std::string(programName) + ": " + terminalSafe(text) + "\n";
 }
 
 void FileReport::warning(const std::string& text)
 {
-    err += std::string(programName) + ": warning: " + text + "\n";
+    err += std::string(programName) + ": warning: " + terminalSafe(text) + "\n";
 }
 
 namespace {

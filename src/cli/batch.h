@@ -15,8 +15,10 @@ struct FileReport {
     std::string out;  // for standard output
     std::string err;  // for standard error
 
-    void error(const std::string& text);    // "vantrixer-cli: <text>"
-    void warning(const std::string& text);  // "vantrixer-cli: warning: <text>"
+    // One line each, control characters escaped: "vantrixer-cli: <text>" and
+    // "vantrixer-cli: warning: <text>".
+    void error(const std::string& text);
+    void warning(const std::string& text);
 };
 
 struct BatchOptions {

@@ -6,6 +6,7 @@
 #include "cli/extract_save_command.h"
 #include "cli/info_command.h"
 #include "cli/preview_command.h"
+#include "cli/terminal_text.h"
 
 #include <string_view>
 
@@ -39,7 +40,7 @@ constexpr const char* versionText = "vantrixer-cli 1.0.0\n";
 
 void reportError(const Console& console, const std::string& text)
 {
-    std::fprintf(console.err, "%s: %s\n", programName, text.c_str());
+    std::fprintf(console.err, "%s: %s\n", programName, terminalSafe(text).c_str());
 }
 
 int usageError(const Console& console, const std::string& command, const std::string& text)

@@ -5,9 +5,11 @@
 #include "cli/output_names.h"
 #include "formats/file_identity.h"
 #include "formats/interruption.h"
+#include "cli/terminal_text.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "translate/conversion.h"
+#include "translate/input_kinds.h"
 
 #include <map>
 #include <memory>
@@ -24,30 +26,118 @@ std::filesystem::path comparable(const std::filesystem::path& path)
     return error ? std::filesystem::absolute(path, error).lexically_normal() : canonical;
 }
 
+std::string shown(const std::filesystem::path& path)
+{
+    return terminalSafe(utf8Name(path));
+}
+
+StateFormat formatRead(Direction direction)
+{
+    return direction == Direction::toSv0 ? StateFormat::vba : StateFormat::vantrix;
+}
+
+// Why `file`, given as a save state of `expected`, is the other kind, said first and plainly
+// rather than as whatever the reader of the expected kind would trip over.
+std::optional<std::string> kindRefusal(const std::filesystem::path& file, StateFormat expected,
+                                       const std::string& advice)
+{
+    const StateKind kind = judgeStateKind(file, expected);
+    switch (kind.verdict) {
+    case StateKind::Verdict::notJudged:
+        return std::nullopt;
+    case StateKind::Verdict::otherKind:
+        return shown(file) + " " + otherKindPhrase(expected == StateFormat::vba ? StateFormat::vantrix
+                                                                                : StateFormat::vba) +
+               ": " + advice;
+    case StateKind::Verdict::compressedNoState:
+        return shown(file) + " is gzip-compressed, so it is no Vantrix save state (.sv0), nor a readable VBA one: " +
+               kind.reason;
+    }
+    return std::nullopt;
+}
+
+// "game1.sgm is a save state, not a cartridge image", or "game.gba: <reason>".
+std::string cartridgeRefusal(const std::filesystem::path& cartridge, const Outcome& judged)
+{
+    return shown(cartridge) + (judged.reason().starts_with("is ") ? " " : ": ") + judged.reason();
+}
+
+const char* kindAdvice(Direction direction)
+{
+    return direction == Direction::toSv0 ? "use to-sgm, or convert" : "use to-sv0, or convert";
+}
+
+// What is wrong with the inputs themselves, if anything is that reading them tells: the state
+// of the other kind, or a cartridge image that is none.
+std::optional<std::string> misjudgedInput(const PlannedConversion& plan)
+{
+    if (auto refusal = kindRefusal(plan.input, formatRead(plan.direction), kindAdvice(plan.direction))) {
+        return refusal;
+    }
+    if (plan.direction == Direction::toSgm) {
+        const CartridgeJudgement judgement = judgeCartridge(plan.cartridge);
+        if (!judgement.outcome) {
+            return cartridgeRefusal(plan.cartridge, judgement.outcome);
+        }
+    }
+    return std::nullopt;
+}
+
 // Reads the earlier state that supplies what the input does not carry.
 bool readBase(MachineState& state, const PlannedConversion& plan, const ConversionSettings& settings,
               const TraceSink& trace, FileReport& report)
 {
     const std::filesystem::path& base = *settings.base;
-    if (plan.direction == Direction::toSv0) {
-        if (Outcome read = readVantrixFile(state, base); !read) {
-            report.error(utf8Name(base) + ": " + read.reason());
-            return false;
-        }
-        return true;
-    }
-    SgmFileInfo info;
-    if (Outcome read = readVbaFile(state, base, trace, &info); !read) {
-        report.error(utf8Name(base) + ": " + read.reason());
+    const ReadCheck check = settings.unchecked ? ReadCheck::none : ReadCheck::plausible;
+    // The base is of the other format than the input.
+    const StateFormat baseFormat = plan.direction == Direction::toSv0 ? StateFormat::vantrix : StateFormat::vba;
+    const std::string advice = plan.direction == Direction::toSv0 ? "--base of to-sv0 takes an earlier .sv0"
+                                                                  : "--base of to-sgm takes an earlier .sgm";
+    if (const auto refusal = kindRefusal(base, baseFormat, advice)) {
+        report.error(*refusal);
         return false;
     }
-    if (!isKnownSgmVersion(info.version)) {
-        const ConversionWarning warning = unknownVersionWarning(utf8Name(base), info.version);
+    SgmFileInfo info;
+    const Outcome read = baseFormat == StateFormat::vantrix ? readVantrixFile(state, base, check)
+                                                            : readVbaFile(state, base, trace, &info, check);
+    if (!read) {
+        report.error(shown(base) + ": " + read.reason());
+        return false;
+    }
+    std::vector<ConversionWarning> warnings;
+    if (baseFormat == StateFormat::vba && !isKnownSgmVersion(info.version)) {
+        warnings.push_back(unknownVersionWarning(shown(base), info.version));
+    }
+    if (settings.unchecked) {
+        if (auto warning = implausibleStateWarning(state, baseFormat, shown(base))) {
+            warnings.push_back(std::move(*warning));
+        }
+    }
+    for (const ConversionWarning& warning : warnings) {
         if (settings.strict) {
             report.error("not converted (--strict): " + warning.text);
             return false;
         }
         report.warning(warning.text);
+    }
+    return true;
+}
+
+// Opens and judges the cartridge image before anything is converted with it.
+bool judgeCartridgeOf(const PlannedConversion& plan, const ConversionSettings& settings, FileReport& report)
+{
+    const CartridgeJudgement judgement = judgeCartridge(plan.cartridge);
+    if (!judgement.outcome) {
+        report.error(cartridgeRefusal(plan.cartridge, judgement.outcome));
+        return false;
+    }
+    if (!judgement.warning.empty()) {
+        const std::string text = shown(plan.cartridge) + ": " + judgement.warning;
+        if (settings.strict) {
+            report.error("not converted (--strict): " + text);
+            return false;
+        }
+        report.warning(text);
     }
     return true;
 }
@@ -76,6 +166,7 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
     settings.base = path("base");
     settings.force = arguments.has("force");
     settings.strict = arguments.has("strict");
+    settings.unchecked = arguments.has("unchecked");
     settings.quiet = arguments.has("quiet");
     settings.trace = arguments.has("trace");
     settings.jobs = defaultJobCount();
@@ -146,7 +237,7 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
             plan.cartridge = *settings.romDir / pathFromUtf8(utf8Name(input.stem()) + ".gba");
             std::error_code error;
             if (!std::filesystem::exists(plan.cartridge, error)) {
-                plan.refusal = utf8Name(input) + ": no cartridge image " + utf8Name(plan.cartridge) +
+                plan.refusal = shown(input) + ": no cartridge image " + shown(plan.cartridge) +
                                " for it (--rom-dir looks for <name of the save state>.gba)";
             }
         } else if (settings.rom) {
@@ -162,7 +253,11 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
         plan.output = defaultName;
     }
     if (!plan.refusal) {
-        plan.refusal = overwrittenInput(plan, settings);
+        if (auto overwritten = overwrittenInput(plan, settings)) {
+            // Given a .sv0 by mistake, `to-sv0 game.sv0` would write over it; the mistake is
+            // its kind, and judging it only reads it.
+            plan.refusal = misjudgedInput(plan).value_or(*overwritten);
+        }
     }
     return plan;
 }
@@ -193,11 +288,11 @@ void refuseClashes(std::vector<PlannedConversion>& plans)
         const auto [claimed, isNew] = outputs.emplace(output, i);
         const auto input = inputs.find(output);
         if (!isNew) {
-            plan.refusal = utf8Name(plan.input) + ": not converted: its output " + utf8Name(plan.output) +
-                           " is also the output of " + utf8Name(plans[claimed->second].input) +
+            plan.refusal = shown(plan.input) + ": not converted: its output " + shown(plan.output) +
+                           " is also the output of " + shown(plans[claimed->second].input) +
                            "; convert it on its own with -o";
         } else if (input != inputs.end() && input->second != i) {
-            plan.refusal = utf8Name(plan.input) + ": not converted: its output " + utf8Name(plan.output) +
+            plan.refusal = shown(plan.input) + ": not converted: its output " + shown(plan.output) +
                            " is another input of this batch";
         }
     }
@@ -214,6 +309,15 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     const bool toStandardOutput = isStandardOutput(plan.output);
     std::string& notes = toStandardOutput ? report.err : report.out;
     const TraceSink trace = settings.trace ? TraceSink(&notes) : TraceSink();
+    // What is wrong with an input is said before anything about the output: first the input's
+    // kind, then the cartridge image and the base, then the input as read.
+    if (const auto refusal = kindRefusal(plan.input, formatRead(plan.direction), kindAdvice(plan.direction))) {
+        report.error(*refusal);
+        return report;
+    }
+    if (plan.direction == Direction::toSgm && !judgeCartridgeOf(plan, settings, report)) {
+        return report;
+    }
     // One state per worker thread for the whole batch, given its initial values for each file.
     thread_local std::unique_ptr<MachineState> state;
     if (state) {
@@ -225,15 +329,19 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     if (settings.base && !readBase(*state, plan, settings, trace, report)) {
         return report;
     }
-    if (const auto refusal = refusalToReplace(plan.output, settings.force)) {
-        report.error(*refusal);
-        return report;
-    }
+    ConversionOptions options{.strict = settings.strict, .unchecked = settings.unchecked};
+    options.beforeWrite = [&]() {
+        if (const auto refusal = refusalToReplace(plan.output, settings.force)) {
+            return Outcome::failure(Failure::cannotCreate, *refusal);
+        }
+        return Outcome::success();
+    };
+    const std::string source = shown(plan.input);
     ConversionResult result;
     if (plan.direction == Direction::toSv0) {
-        result = convertVbaToVantrix(*state, plan.input, plan.output, trace, {.strict = settings.strict});
+        result = convertVbaToVantrix(*state, plan.input, plan.output, trace, options);
     } else {
-        result = convertVantrixToVba(*state, plan.input, plan.cartridge, plan.output, trace);
+        result = convertVantrixToVba(*state, plan.input, plan.cartridge, plan.output, trace, options);
     }
     // A file stopped by a signal is only counted: the last line tells what was not done.
     if (!result && interruptingSignal() != 0) {
@@ -246,12 +354,16 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         }
     }
     if (!result) {
-        const bool atWrite = result.failedAt == ConversionResult::Stage::write;
-        report.error(utf8Name(atWrite ? plan.output : plan.input) + ": " + result.outcome.reason());
+        if (result.failedAt == ConversionResult::Stage::beforeWrite) {
+            report.error(result.outcome.reason());
+        } else {
+            const bool atWrite = result.failedAt == ConversionResult::Stage::write;
+            report.error(shown(atWrite ? plan.output : plan.input) + ": " + result.outcome.reason());
+        }
         return report;
     }
     if (!settings.quiet) {
-        notes += utf8Name(plan.input) + " -> " + utf8Name(plan.output) + "\n";
+        notes += source + " -> " + shown(plan.output) + "\n";
     }
     report.succeeded = true;
     return report;

@@ -23,6 +23,7 @@ struct ConversionSettings {
     int slot = 1;
     bool force = false;
     bool strict = false;
+    bool unchecked = false;
     bool quiet = false;
     bool trace = false;
     unsigned jobs = 1;

@@ -22,6 +22,7 @@ const char* const toSv0Help =
     "  -j, --jobs N        convert N files at a time (default: one per processor)\n"
     "  -f, --force         replace existing output files\n"
     "      --strict        fail, writing nothing, when a conversion would warn\n"
+    "      --unchecked     convert, with a warning, a state that no emulator writes\n"
     "  -q, --quiet         print nothing on success, and no progress bar\n"
     "      --trace         print the diagnostic trace lines on standard output\n"
     "                      (on standard error with -o -)\n"
@@ -52,6 +53,7 @@ const char* const toSgmHelp =
     "  -j, --jobs N        convert N files at a time (default: one per processor)\n"
     "  -f, --force         replace existing output files\n"
     "      --strict        fail, writing nothing, when a conversion would warn\n"
+    "      --unchecked     convert, with a warning, a state that no emulator writes\n"
     "  -q, --quiet         print nothing on success, and no progress bar\n"
     "      --trace         print the diagnostic trace lines on standard output\n"
     "                      (on standard error with -o -)\n"
@@ -70,14 +72,14 @@ namespace {
 
 constexpr OptionSpec toSv0Options[] = {
     {"output", 'o', true}, {"out-dir", 0, true}, {"base", 0, true},   {"jobs", 'j', true},
-    {"force", 'f', false}, {"strict", 0, false}, {"quiet", 'q', false}, {"trace", 0, false},
+    {"force", 'f', false}, {"strict", 0, false}, {"unchecked", 0, false}, {"quiet", 'q', false}, {"trace", 0, false},
     {"help", 'h', false},
 };
 
 constexpr OptionSpec toSgmOptions[] = {
     {"rom", 'r', true},   {"rom-dir", 0, true},   {"output", 'o', true}, {"out-dir", 0, true},
     {"slot", 's', true},  {"base", 0, true},      {"jobs", 'j', true},   {"force", 'f', false},
-    {"strict", 0, false}, {"quiet", 'q', false},  {"trace", 0, false},   {"help", 'h', false},
+    {"strict", 0, false}, {"unchecked", 0, false}, {"quiet", 'q', false},  {"trace", 0, false},   {"help", 'h', false},
 };
 
 int runInOneDirection(std::span<const std::string> arguments, Direction direction, const Console& console)

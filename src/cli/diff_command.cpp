@@ -3,6 +3,8 @@
 
 #include "cli/command_support.h"
 #include "cli/state_diff.h"
+#include "cli/state_facts.h"
+#include "cli/terminal_text.h"
 #include "cli/state_loader.h"
 
 #include <array>
@@ -16,8 +18,8 @@ const char* const diffHelp =
     "the same way: the registers, every variable of the .sgm variable lists and the\n"
     "memory areas. Each field that differs is listed with both values; for a block of\n"
     "memory, the number of differing bytes and the offset and values of the first. When\n"
-    "both are .sgm files their version and game title are compared too. A or B named -\n"
-    "is read from standard input.\n"
+    "both are .sgm files their version and game title (all 16 bytes) are compared too.\n"
+    "A or B named - is read from standard input.\n"
     "\n"
     "  -q, --quiet  list nothing, only set the exit status\n"
     "  -h, --help   show this help\n"
@@ -48,8 +50,10 @@ std::vector<std::string> headerDifferences(const LoadedState& a, const LoadedSta
     if (a.sgm.version != b.sgm.version) {
         lines.push_back(headerLine("version", std::to_string(a.sgm.version), std::to_string(b.sgm.version)));
     }
-    if (a.sgm.title != b.sgm.title) {
-        lines.push_back(headerLine("romName", "\"" + a.sgm.title + "\"", "\"" + b.sgm.title + "\""));
+    // The emulator compares all 16 bytes, also those after the title's first zero.
+    if (a.sgm.titleBytes != b.sgm.titleBytes) {
+        lines.push_back(headerLine("romName", terminalSafe(titleDescription(a.sgm.titleBytes, true)),
+                                   terminalSafe(titleDescription(b.sgm.titleBytes, true))));
     }
     return lines;
 }

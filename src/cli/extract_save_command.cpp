@@ -4,6 +4,7 @@
 #include "cli/battery_save.h"
 #include "cli/command_support.h"
 #include "cli/output_names.h"
+#include "cli/terminal_text.h"
 #include "formats/atomic_file.h"
 #include "formats/file_identity.h"
 #include "formats/interruption.h"
@@ -13,17 +14,21 @@ namespace vantrixer::cli {
 const char* const extractSaveHelp =
     "Usage: vantrixer-cli extract-save [OPTION]... FILE\n"
     "Write the game's battery save, the part of a save state (.sgm or .sv0) that the game\n"
-    "itself keeps, as the raw .sav file that emulators load. The state's save type says\n"
-    "which memory that is: 1 and 4 (EEPROM, 4 with a sensor) give the EEPROM's bytes, 2\n"
-    "(SRAM) 32,768 bytes, 3 (flash) the flash memory. Save types 0 (automatic) and 5\n"
-    "(none) do not say it: then --type must. A .sv0 records neither the EEPROM's size\n"
-    "(give --size) nor the flash size, and holds only the first 64 KiB of a flash save.\n"
+    "itself keeps, as the raw .sav file the VBA emulator writes for it. The state's save\n"
+    "type says which memory that is: 1 (SRAM) gives 65,536 bytes, 2 (flash) the flash\n"
+    "memory, 3 (EEPROM) the EEPROM's bytes, and so does 0 (not decided yet) once the game\n"
+    "has used its EEPROM. Otherwise, and for 5 (none), --type must say it. A .sv0 records\n"
+    "neither the EEPROM's size (give --size) nor the flash size, and holds only the first\n"
+    "64 KiB of a flash save. A state that no emulator writes is refused.\n"
     "Without -o the output is written next to FILE, named after the game:\n"
     "game1.sgm (slot 1 of game.gba) gives game.sav.\n"
     "\n"
     "  -o, --output FILE            write the save to FILE (- for standard output)\n"
     "  -t, --type eeprom|sram|flash the memory the game saves to\n"
-    "      --size 512|8192          the EEPROM's size in bytes\n"
+    "      --size BYTES             the save's size: 512 or 8192 for EEPROM, 32768 or\n"
+    "                               65536 for SRAM, 65536 or 131072 for flash\n"
+    "      --unchecked              extract, with a warning, from a state that no\n"
+    "                               emulator writes\n"
     "  -f, --force                  replace an existing output file\n"
     "  -q, --quiet                  print nothing on success\n"
     "  -h, --help                   show this help\n"
@@ -33,7 +38,7 @@ const char* const extractSaveHelp =
 namespace {
 
 constexpr OptionSpec extractOptions[] = {
-    {"output", 'o', true}, {"type", 't', true},   {"size", 0, true},
+    {"output", 'o', true}, {"type", 't', true},   {"size", 0, true},   {"unchecked", 0, false},
     {"force", 'f', false}, {"quiet", 'q', false}, {"help", 'h', false},
 };
 
@@ -70,10 +75,13 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
         }
     }
     if (const auto size = args.value("size")) {
-        if (*size != "512" && *size != "8192") {
-            return usageError(console, "extract-save", "--size takes 512 or 8192, not '" + *size + "'");
+        const bool digits = !size->empty() && size->size() <= 6 &&
+                            size->find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || !isAcceptedSaveSize(static_cast<std::uint32_t>(std::stoul(*size)))) {
+            return usageError(console, "extract-save",
+                              "--size takes 512, 8192, 32768, 65536 or 131072, not '" + *size + "'");
         }
-        request.eepromSize = static_cast<std::uint32_t>(std::stoul(*size));
+        request.size = static_cast<std::uint32_t>(std::stoul(*size));
     }
 
     if (const auto mistake = streamUsageMistake(args.operands, args.value("output"))) {
@@ -95,10 +103,18 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
     if (const auto output = args.value("output"); output && overwritesInput(pathFromUtf8(*output))) {
         return exitFailure;
     }
+    const bool unchecked = args.has("unchecked");
     LoadedState loaded;
-    if (Outcome read = loadState(input, loaded); !read) {
+    if (Outcome read = loadState(input, loaded, unchecked ? ReadCheck::none : ReadCheck::plausible); !read) {
         reportError(console, utf8Name(input) + ": " + read.reason());
         return exitFailure;
+    }
+    if (unchecked) {
+        const StateFormat format = loaded.isSgm() ? StateFormat::vba : StateFormat::vantrix;
+        if (Outcome plausible = checkPlausibility(telltaleValues(*loaded.state, format)); !plausible) {
+            reportError(console, "warning: " + utf8Name(input) + ": " + plausible.reason() +
+                                     "; extracted anyway (--unchecked)");
+        }
     }
     const BatterySave save = batterySave(loaded, request);
     if (!save) {
@@ -124,7 +140,8 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
     }
     if (!args.has("quiet")) {
         // With -o - standard output carries the save itself.
-        std::fprintf(isStandardOutput(output) ? console.err : console.out, "%s -> %s (%s, %s bytes)\n", utf8Name(input).c_str(), utf8Name(output).c_str(),
+        std::fprintf(isStandardOutput(output) ? console.err : console.out, "%s -> %s (%s, %s bytes)\n",
+                     terminalSafe(utf8Name(input)).c_str(), terminalSafe(utf8Name(output)).c_str(),
                      saveMemoryName(save.memory), groupedNumber(save.bytes.size()).c_str());
     }
     return exitSuccess;

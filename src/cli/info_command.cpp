@@ -4,6 +4,7 @@
 
 #include "cli/command_support.h"
 #include "cli/state_facts.h"
+#include "cli/terminal_text.h"
 #include "formats/outcome.h"
 
 #include <nlohmann/json.hpp>
@@ -13,15 +14,19 @@ namespace vantrixer::cli {
 const char* const infoHelp =
     "Usage: vantrixer-cli info [OPTION]... FILE...\n"
     "Show what each save state (.sgm or .sv0, told by its content) holds: its format and\n"
-    "size, for a .sgm the version and the game title, the program counter, ARM or Thumb\n"
-    "state, the processor mode, the condition flags (NZCV; '-' for a clear flag), the\n"
-    "display mode and the layers and windows it switches on, what the picture shows (the\n"
-    "layers in front somewhere, or white for a forced blank), the save type, the EEPROM and\n"
+    "size, for a .sgm the version and the game title (all 16 bytes: a title of up to 12\n"
+    "letters shows the game code after it, other bytes after the title show in hex), the\n"
+    "program counter, ARM or Thumb state, the processor mode, the condition flags (NZCV;\n"
+    "'-' for a clear flag), the display mode and the layers and windows it switches on,\n"
+    "what the picture shows (the layers in front somewhere, or white for a forced blank),\n"
+    "whether the EEPROM is in use, the save type as the VBA emulator numbers it (0 not\n"
+    "decided yet, 1 SRAM, 2 flash, 3 EEPROM, 5 none), the EEPROM and\n"
     "flash sizes (for a 128 KiB flash also whether its second half, which a .sv0 cannot\n"
     "carry, holds data), whether direct sound A is on, which timers run and, for each one\n"
     "that does, its counter, its prescaler and the cycles gone by since its last step\n"
     "(counted so for every version: a version 9 file's count of cycles left is shown\n"
     "converted). A .sv0 records neither size.\n"
+    "A state that no emulator writes is shown too, with the reason it is not converted.\n"
     "A FILE named - is read from standard input.\n"
     "\n"
     "      --json   print one JSON object per file, one per line\n"
@@ -43,21 +48,15 @@ std::string hexWord(std::uint32_t value, int digits)
     return text;
 }
 
-// A title is 16 bytes from a file; control bytes must not reach the terminal.
-std::string printable(const std::string& text)
+std::string hexBytes(const GameTitle& bytes)
 {
-    std::string shown;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            shown += escaped;
-        } else {
-            shown += c;
-        }
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned>(byte));
+        text += digits;
     }
-    return shown;
+    return text;
 }
 
 std::string joined(const std::vector<std::string>& names)
@@ -92,7 +91,7 @@ void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
     const auto line = [out](const char* label, const std::string& value) {
         std::fprintf(out, "  %-16s %s\n", label, value.c_str());
     };
-    std::fprintf(out, "%s\n", printable(file).c_str());
+    std::fprintf(out, "%s\n", terminalSafe(file).c_str());
     const bool sgm = facts.format == "sgm";
     line("format", std::string(sgm ? "VBA save state (.sgm)" : "Vantrix save state (.sv0)") +
                        (sgm ? (facts.compressed ? ", gzip-compressed" : ", uncompressed") : "") + ", " +
@@ -100,8 +99,8 @@ void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
     if (facts.version) {
         line("version", std::to_string(*facts.version) + (facts.versionKnown ? " (known)" : " (not a known version)"));
     }
-    if (facts.title) {
-        line("title", printable(*facts.title));
+    if (facts.titleBytes) {
+        line("title", terminalSafe(titleDescription(*facts.titleBytes, false)));
     }
     line("program counter", hexWord(facts.programCounter, 8) + (facts.thumb ? ", Thumb state" : ", ARM state"));
     const auto modeName = processorModeName(facts.cpuMode);
@@ -111,7 +110,9 @@ void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
                         ", windows " + joined(facts.windows));
     line("picture", facts.pictureForcedBlank ? std::string("white (forced blank)")
                                              : "shows " + joined(facts.pictureLayers));
-    line("save type", std::to_string(facts.saveType) + " (" + facts.saveTypeName + ")");
+    const bool undecidedEeprom = facts.saveType == 0 && facts.eepromInUse;
+    line("save type", std::to_string(facts.saveType) + " (" + facts.saveTypeName +
+                          (undecidedEeprom ? "; EEPROM in use" : "") + ")");
     line("EEPROM size", facts.eepromSize ? groupedNumber(*facts.eepromSize) + " bytes" : notInSv0);
     if (facts.flashSize) {
         std::string flash = byteSize(*facts.flashSize);
@@ -141,6 +142,9 @@ void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
                  (timer.cyclesPerStep == 1 ? " cycle, " : " cycles, ") + groupedNumber(timer.cyclesGoneBy) +
                  " cycles gone by");
     }
+    if (facts.implausibility) {
+        line("not converted", *facts.implausibility + " (--unchecked converts it anyway)");
+    }
 }
 
 nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
@@ -156,6 +160,8 @@ nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
         {"version", orNull(facts.version)},
         {"versionKnown", facts.version ? nlohmann::json(facts.versionKnown) : nlohmann::json(nullptr)},
         {"title", orNull(facts.title)},
+        {"titleBytes", facts.titleBytes ? nlohmann::json(hexBytes(*facts.titleBytes)) : nlohmann::json(nullptr)},
+        {"gameCode", facts.titleBytes ? orNull(gameCode(*facts.titleBytes)) : nlohmann::json(nullptr)},
         {"programCounter", facts.programCounter},
         {"instructionSet", facts.thumb ? "Thumb" : "ARM"},
         {"processorMode", facts.cpuModeName},
@@ -168,6 +174,8 @@ nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
         {"pictureLayers", facts.pictureLayers},
         {"saveType", facts.saveType},
         {"saveTypeName", facts.saveTypeName},
+        // A .sv0 does not carry the EEPROM's state.
+        {"eepromInUse", facts.format == "sgm" ? nlohmann::json(facts.eepromInUse) : nlohmann::json(nullptr)},
         {"eepromSize", orNull(facts.eepromSize)},
         {"flashSize", orNull(facts.flashSize)},
         {"flashSecondHalf", facts.flashSecondHalfHoldsData
@@ -175,6 +183,7 @@ nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
                                 : nlohmann::json(nullptr)},
         {"directSoundA", facts.directSoundA},
         {"timerCountMeaning", "cycles gone by since the timer's last step, as version 8 counts them"},
+        {"implausibility", orNull(facts.implausibility)},
     };
     nlohmann::json timers = nlohmann::json::array();
     for (const TimerFacts& timer : facts.timers) {

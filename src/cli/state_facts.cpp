@@ -1,5 +1,6 @@
 #include "cli/state_facts.h"
 
+#include "formats/state_plausibility.h"
 #include "formats/timer_counts.h"
 #include "picture/render_frame.h"
 #include "translate/conversion.h"
@@ -27,15 +28,17 @@ constexpr std::array<NamedValue, 7> processorModes{{
     {0x1F, "System"},
 }};
 
-// The VBA emulator's numbering of save memories.
+// The VBA emulator's numbering of the save memory a game uses, as its states keep it.
 constexpr std::array<NamedValue, 6> saveTypes{{
-    {0, "automatic"},
-    {1, "EEPROM"},
-    {2, "SRAM"},
-    {3, "flash"},
-    {4, "EEPROM with sensor"},
+    {0, "not decided yet"},
+    {1, "SRAM"},
+    {2, "flash"},
+    {3, "EEPROM"},
+    {4, "not used by the emulator"},
     {5, "none"},
 }};
+
+constexpr std::size_t cartridgeTitleLetters = 12;  // then the game code, 4 letters
 
 std::optional<std::string> nameIn(std::span<const NamedValue> table, std::uint32_t value)
 {
@@ -80,7 +83,48 @@ bool flashSecondHalfHoldsData(const MachineState& state)
     });
 }
 
+bool isCodeLetter(std::uint8_t byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+}
+
 }  // namespace
+
+bool eepromInUse(const MachineState& state)
+{
+    return state.eepromByte4 != 0;
+}
+
+std::optional<std::string> gameCode(const GameTitle& title)
+{
+    const auto end = std::find(title.begin(), title.end(), std::uint8_t{0});
+    const auto codeStart = title.begin() + cartridgeTitleLetters;
+    if (end > codeStart || !std::all_of(end, codeStart, [](std::uint8_t b) { return b == 0; }) ||
+        !std::all_of(codeStart, title.end(), isCodeLetter)) {
+        return std::nullopt;
+    }
+    return std::string(codeStart, title.end());
+}
+
+std::string titleDescription(const GameTitle& title, bool quoted)
+{
+    const std::string text = titleText(title);
+    const std::string shown = quoted ? "\"" + text + "\"" : text.empty() ? std::string("(no title)") : text;
+    const auto end = title.begin() + static_cast<std::ptrdiff_t>(text.size());
+    if (std::all_of(end, title.end(), [](std::uint8_t b) { return b == 0; })) {
+        return quoted || !text.empty() ? shown : text;
+    }
+    if (const auto code = gameCode(title)) {
+        return shown + ", game code " + *code;
+    }
+    std::string bytes;
+    for (auto at = end; at != title.end(); ++at) {
+        char hexByte[4];
+        std::snprintf(hexByte, sizeof hexByte, " %02X", static_cast<unsigned>(*at));
+        bytes += hexByte;
+    }
+    return shown + ", followed by the bytes" + bytes;
+}
 
 std::optional<std::string> processorModeName(std::uint32_t mode)
 {
@@ -103,6 +147,7 @@ StateFacts factsOf(const LoadedState& loaded)
         facts.version = loaded.sgm.version;
         facts.versionKnown = isKnownSgmVersion(loaded.sgm.version);
         facts.title = loaded.sgm.title;
+        facts.titleBytes = loaded.sgm.titleBytes;
         facts.eepromSize = state.eepromSize;
         facts.flashSize = state.flashSize;
         if (state.flashSize == largeFlashSize) {
@@ -124,6 +169,7 @@ StateFacts factsOf(const LoadedState& loaded)
     facts.pictureLayers = bitsNamed(static_cast<std::uint16_t>(frame.shownLayers), 0, pictureLayerNames);
     facts.saveType = state.saveType;
     facts.saveTypeName = saveTypeName(state.saveType).value_or("unknown");
+    facts.eepromInUse = eepromInUse(state);
     facts.directSoundA = state.directSoundAOn != 0;
     for (std::size_t k = 0; k < timerCount; ++k) {
         TimerFacts& timer = facts.timers[k];
@@ -132,6 +178,10 @@ StateFacts factsOf(const LoadedState& loaded)
         timer.control = state.ioRegs[timerControlRegister(k)];
         timer.cyclesPerStep = 1u << timerPrescalerShift(timer.control);
         timer.cyclesGoneBy = state.timerWord1[k];  // the reader keeps the version-8 meaning
+    }
+    const StateFormat format = loaded.isSgm() ? StateFormat::vba : StateFormat::vantrix;
+    if (Outcome plausible = checkPlausibility(telltaleValues(state, format)); !plausible) {
+        facts.implausibility = plausible.reason();
     }
     return facts;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/state_loader.h"
+#include "formats/cartridge.h"
 
 #include <array>
 #include <cstdint>
@@ -28,7 +29,8 @@ struct StateFacts {
     // A .sgm header; a .sv0 has none.
     std::optional<std::uint32_t> version;
     bool versionKnown = false;
-    std::optional<std::string> title;
+    std::optional<std::string> title;       // up to the first zero byte
+    std::optional<GameTitle> titleBytes;    // all 16
 
     std::uint32_t programCounter = 0;
     bool thumb = false;
@@ -44,6 +46,7 @@ struct StateFacts {
     std::vector<std::string> pictureLayers;
     std::uint32_t saveType = 0;
     std::string saveTypeName;
+    bool eepromInUse = false;
     // Sizes that a .sv0 does not record.
     std::optional<std::uint32_t> eepromSize;
     std::optional<std::uint32_t> flashSize;
@@ -51,13 +54,27 @@ struct StateFacts {
     std::optional<bool> flashSecondHalfHoldsData;
     bool directSoundA = false;
     std::array<TimerFacts, timerCount> timers{};
+    // Why no emulator would write this state; nothing when it is plausible.
+    std::optional<std::string> implausibility;
 };
 
 StateFacts factsOf(const LoadedState& loaded);
 
 // "System" for 0x1F and so on; nothing for a value that is no processor mode.
 std::optional<std::string> processorModeName(std::uint32_t mode);
-// "automatic", "EEPROM", "SRAM", "flash", "EEPROM with sensor", "none"; nothing otherwise.
+// The VBA emulator's numbering: "not decided yet", "SRAM", "flash", "EEPROM", "not used by
+// the emulator", "none"; nothing for a value beyond 5.
 std::optional<std::string> saveTypeName(std::uint32_t saveType);
+
+// The emulator's own test: the EEPROM has been used once this byte is set.
+bool eepromInUse(const MachineState& state);
+
+// A cartridge header's 16 title bytes hold a title of up to 12 characters and then a 4-letter
+// game code; the code when the bytes look like that.
+std::optional<std::string> gameCode(const GameTitle& title);
+
+// The title as a person reads it, with what follows its first zero byte: "SHORT, game code
+// RCT2", or the bytes themselves in hex. `quoted` puts the title text in double quotes.
+std::string titleDescription(const GameTitle& title, bool quoted);
 
 }  // namespace vantrixer::cli

@@ -5,7 +5,7 @@
 
 namespace vantrixer::cli {
 
-Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded)
+Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded, ReadCheck check)
 {
     if (Outcome detected = detectStateFormat(fileName, loaded.detected); !detected) {
         return detected;
@@ -15,9 +15,9 @@ Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded)
         return Outcome::failure(Failure::noMemoryAreas, "not enough memory for a machine state");
     }
     if (loaded.isSgm()) {
-        return readVbaFile(*loaded.state, fileName, TraceSink(), &loaded.sgm);
+        return readVbaFile(*loaded.state, fileName, TraceSink(), &loaded.sgm, check);
     }
-    if (Outcome read = readVantrixFile(*loaded.state, fileName); !read) {
+    if (Outcome read = readVantrixFile(*loaded.state, fileName, check); !read) {
         return read;
     }
     translateVantrixToVba(*loaded.state, TraceSink());

@@ -20,6 +20,9 @@ struct LoadedState {
     bool isSgm() const { return detected.format == StateFormat::vba; }
 };
 
-Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded);
+// `check` decides whether a state that no emulator writes is refused: `info` and `diff` show
+// any state as it is, commands that act on one refuse such a state.
+Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded,
+                  ReadCheck check = ReadCheck::none);
 
 }  // namespace vantrixer::cli

@@ -9,6 +9,16 @@ namespace vantrixer {
 
 Outcome readCartridgeTitle(const std::filesystem::path& cartridge, GameTitle& title)
 {
+    CartridgeHeader header;
+    if (Outcome read = readCartridgeHeader(cartridge, header); !read) {
+        return read;
+    }
+    title = header.title;
+    return Outcome::success();
+}
+
+Outcome readCartridgeHeader(const std::filesystem::path& cartridge, CartridgeHeader& header)
+{
     InputFile file;
     if (Outcome opened = InputFile::open(cartridge, file); !opened) {
         return opened;
@@ -29,7 +39,12 @@ Outcome readCartridgeTitle(const std::filesystem::path& cartridge, GameTitle& ti
     if (static_cast<std::size_t>(got) < read.size()) {
         return Outcome::failure(Failure::tooShort, "became shorter while it was read");
     }
-    title = read;
+    std::uint8_t fixed = 0;
+    if (file.readAt(cartridgeFixedByteOffset, &fixed, 1) < 0) {
+        return Outcome::systemFailure(Failure::cannotOpen, "cannot read", errno);
+    }
+    header.title = read;
+    header.hasFixedByte = fixed == cartridgeFixedByte;
     return Outcome::success();
 }
 

@@ -164,7 +164,7 @@ void traceRead(const MachineState& state, const SgmHeader& header, const TraceSi
 }  // namespace
 
 Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
-                    const TraceSink& trace, SgmFileInfo* info)
+                    const TraceSink& trace, SgmFileInfo* info, ReadCheck check)
 {
     if (!state.hasMemoryAreas()) {
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
@@ -183,6 +183,9 @@ Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
         trace.write(">> gzfile is opened.\n");
         staged = stage(file, image, buffers);
     }
+    if (staged.outcome && check == ReadCheck::plausible) {
+        staged.outcome = checkPlausibility(sgmImageTelltales(image));
+    }
 
     // The header as far as the stream delivered it (zeros otherwise), for the trace.
     SgmHeader header{loadLe32(image.data()), {}};
@@ -198,7 +201,8 @@ Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
     }
     traceRead(state, header, trace);
     if (info != nullptr && staged.outcome) {
-        *info = {header.version, titleText(header.title), staged.compressed, staged.checksumVerified};
+        *info = {header.version, titleText(header.title), header.title, staged.compressed,
+                 staged.checksumVerified};
     }
     return staged.outcome;
 }

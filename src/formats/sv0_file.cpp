@@ -152,7 +152,7 @@ private:
 
 }  // namespace
 
-Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileName)
+Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileName, ReadCheck check)
 {
     if (!state.hasMemoryAreas()) {
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
@@ -183,6 +183,11 @@ Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileNa
     }
     if (static_cast<std::size_t>(got) < image.size()) {
         return Outcome::failure(Failure::tooShort, "the file became shorter while it was read");
+    }
+    if (check == ReadCheck::plausible) {
+        if (Outcome plausible = checkPlausibility(sv0ImageTelltales(image)); !plausible) {
+            return plausible;
+        }
     }
     Sv0Decoder decoder(image);
     traverseSv0(decoder, state);

@@ -30,6 +30,7 @@ namespace vantrixer {
 
 inline constexpr std::size_t sv0CoreOffsetRegisters = 0;
 inline constexpr std::size_t sv0CoreOffsetPsrFlags = 180;
+inline constexpr std::size_t sv0CoreOffsetBlockMode = 184;
 inline constexpr std::size_t sv0CoreOffsetCpuStateBytes = 192;
 inline constexpr std::size_t sv0CoreOffsetIoRegWords = 224;
 inline constexpr std::size_t sv0CoreOffsetOpaqueState = 532;

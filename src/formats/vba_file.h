@@ -1,6 +1,8 @@
 #pragma once
 
+#include "formats/cartridge.h"
 #include "formats/outcome.h"
+#include "formats/state_plausibility.h"
 #include "state/machine_state.h"
 #include "state/trace.h"
 
@@ -14,6 +16,7 @@ namespace vantrixer {
 struct SgmFileInfo {
     std::uint32_t version = 0;
     std::string title;
+    GameTitle titleBytes{};  // all 16, also those after the first zero
     bool compressed = false;  // false: the layout stored without gzip
     bool checksumVerified = false;
 };
@@ -21,8 +24,10 @@ struct SgmFileInfo {
 // Reads a `.sgm` file (gzip, or the same layout uncompressed) into `state` and traces 53
 // lines. All or nothing: unless the file yields every byte up to the end of the sound list
 // and the stream closes cleanly, the result is a failure and `state` is exactly as before.
+// With ReadCheck::plausible a state that no emulator writes is refused the same way.
 Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
-                    const TraceSink& trace, SgmFileInfo* info = nullptr);
+                    const TraceSink& trace, SgmFileInfo* info = nullptr,
+                    ReadCheck check = ReadCheck::none);
 
 // Writes the VBA view of `state` as a `.sgm` file titled from the cartridge image. The
 // output is replaced only by a complete file; on failure any earlier file is untouched.

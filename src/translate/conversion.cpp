@@ -14,6 +14,30 @@ namespace {
 constexpr std::uint32_t largeFlashSize = 0x20000;
 constexpr std::size_t carriedFlashBytes = 65'536;
 
+ReadCheck readCheck(const ConversionOptions& options)
+{
+    return options.unchecked ? ReadCheck::none : ReadCheck::plausible;
+}
+
+// False, with the result filled in, when --strict or the caller's last say stops the conversion.
+bool mayWrite(ConversionResult& result, const ConversionOptions& options)
+{
+    if (options.strict && !result.warnings.empty()) {
+        result.outcome = Outcome::failure(Failure::refusedByWarning, "not converted (--strict): " +
+                                                                         result.warnings.front().text);
+        result.failedAt = ConversionResult::Stage::check;
+        return false;
+    }
+    if (options.beforeWrite) {
+        if (Outcome go = options.beforeWrite(); !go) {
+            result.outcome = go;
+            result.failedAt = ConversionResult::Stage::beforeWrite;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool isBlank(std::span<const std::uint8_t> bytes)
 {
     const auto all = [&](std::uint8_t value) {
@@ -49,6 +73,16 @@ ConversionWarning unknownVersionWarning(const std::string& source, std::uint32_t
                 "may not load"};
 }
 
+std::optional<ConversionWarning> implausibleStateWarning(const MachineState& state, StateFormat format,
+                                                         const std::string& source)
+{
+    if (Outcome plausible = checkPlausibility(telltaleValues(state, format)); !plausible) {
+        return ConversionWarning{ConversionWarning::Kind::implausibleState,
+                                 source + ": " + plausible.reason() + "; converted anyway (--unchecked)"};
+    }
+    return std::nullopt;
+}
+
 std::vector<ConversionWarning> towardsSv0Warnings(const MachineState& state, std::uint32_t sgmVersion,
                                                   const std::string& source)
 {
@@ -68,16 +102,18 @@ ConversionResult convertVbaToVantrix(MachineState& state, const std::filesystem:
 {
     ConversionResult result;
     SgmFileInfo info;
-    result.outcome = readVbaFile(state, sgm, trace, &info);
+    result.outcome = readVbaFile(state, sgm, trace, &info, readCheck(options));
     if (!result.outcome) {
         result.failedAt = ConversionResult::Stage::read;
         return result;
     }
     result.warnings = towardsSv0Warnings(state, info.version, utf8Name(sgm));
-    if (options.strict && !result.warnings.empty()) {
-        result.outcome = Outcome::failure(Failure::refusedByWarning, "not converted (--strict): " +
-                                                                         result.warnings.front().text);
-        result.failedAt = ConversionResult::Stage::check;
+    if (options.unchecked) {
+        if (auto warning = implausibleStateWarning(state, StateFormat::vba, utf8Name(sgm))) {
+            result.warnings.insert(result.warnings.begin(), std::move(*warning));
+        }
+    }
+    if (!mayWrite(result, options)) {
         return result;
     }
     translateVbaToVantrix(state);
@@ -90,12 +126,21 @@ ConversionResult convertVbaToVantrix(MachineState& state, const std::filesystem:
 
 ConversionResult convertVantrixToVba(MachineState& state, const std::filesystem::path& sv0,
                                      const std::filesystem::path& cartridge,
-                                     const std::filesystem::path& sgm, const TraceSink& trace)
+                                     const std::filesystem::path& sgm, const TraceSink& trace,
+                                     const ConversionOptions& options)
 {
     ConversionResult result;
-    result.outcome = readVantrixFile(state, sv0);
+    result.outcome = readVantrixFile(state, sv0, readCheck(options));
     if (!result.outcome) {
         result.failedAt = ConversionResult::Stage::read;
+        return result;
+    }
+    if (options.unchecked) {
+        if (auto warning = implausibleStateWarning(state, StateFormat::vantrix, utf8Name(sv0))) {
+            result.warnings.push_back(std::move(*warning));
+        }
+    }
+    if (!mayWrite(result, options)) {
         return result;
     }
     translateVantrixToVba(state, trace);

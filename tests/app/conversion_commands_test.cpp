@@ -92,6 +92,17 @@ protected:
         ASSERT_TRUE(writeVantrixFile(*sv0State, root / "saves/play.sv0", TraceSink()));
         fs::copy_file(root / "saves/play.sv0", root / "saves/a.s");
         writeBytes(root / "saves/huge.sv0", std::vector<std::uint8_t>(600'000, 0x11));
+        // States that no emulator writes, each in the other's place too.
+        auto odd = variedState(4);
+        odd->cpuMode = 0x05;
+        writeSgm(*odd, root / "saves/odd1.sgm", root / "roms/play.gba");
+        std::vector<std::uint8_t> oddSv0 = readBytes(root / "saves/play.sv0");
+        oddSv0[505'744] = 9;  // saveType
+        writeBytes(root / "saves/odd.sv0", oddSv0);
+        // A cartridge image whose header lacks the fixed byte every cartridge has.
+        std::vector<std::uint8_t> oddCartridge = readBytes(root / "roms/play.gba");
+        oddCartridge[0xB2] = 0x00;
+        writeBytes(root / "roms/odd.gba", oddCartridge);
         // Same name as the chosen one, in the cartridge's folder: never the one to read.
         writeBytes(root / "roms/play.sv0", std::vector<std::uint8_t>(100, 0x22));
     }
@@ -132,6 +143,15 @@ const FlowCase flowCases[] = {
      {openSgm, "message Could not read missing1.sgm: ..."}, {}, true},
     {"SgmCutShort", Run::sgmToSv0, nullptr, {"saves/damaged1.sgm"},
      {openSgm, "message Could not read damaged1.sgm: ..."}, {}, true},
+    {"SgmImplausible", Run::sgmToSv0, nullptr, {"saves/odd1.sgm"},
+     {openSgm, "message Could not read odd1.sgm: its processor mode is 0x05 (a processor mode is one of 0x10, "
+               "0x11, 0x12, 0x13, 0x17, 0x1B and 0x1F), which no emulator writes: the file is damaged or no "
+               "save state.\nNothing was written."},
+     {}, true},
+    {"Sv0ChosenForSgm", Run::sgmToSv0, nullptr, {"saves/play.sv0"},
+     {openSgm, "message Could not read play.sv0: it is a Vantrix save state (.sv0), not a VBA one: use "
+               "\"Load .sv0 and convert into .sgm\".\nNothing was written."},
+     {}, true},
     {"SgmNameTooShort", Run::sgmToSv0, nullptr, {"saves/a.sg"},
      {openSgm, "message The name \"a.sg\" is too short to be converted: ..."}, {}, true},
     {"Sv0WriteFails", Run::sgmToSv0, nullptr, {"saves/locked1.sgm"},
@@ -147,6 +167,25 @@ const FlowCase flowCases[] = {
      {openSv0, selectCartridge, openGba, "trace >> sgm file = huge1.sgm",
       "message Could not read huge.sv0: is too large..."},
      {}, true},
+    {"Sv0Implausible", Run::sv0ToSgm, nullptr, {"saves/odd.sv0", "roms/play.gba"},
+     {openSv0, selectCartridge, openGba, "trace >> sgm file = odd1.sgm",
+      "message Could not read odd.sv0: its saveType is 9 (0 to 5), which no emulator writes: ..."},
+     {}, true},
+    {"SgmChosenForSv0", Run::sv0ToSgm, nullptr, {"saves/game1.sgm", "roms/play.gba"},
+     {openSv0, selectCartridge, openGba, "trace >> sgm file = game11.sgm",
+      "message Could not read game1.sgm: it is a VBA save state (.sgm), not a Vantrix one: use \"Load .sgm "
+      "and convert into .sv0\".\nNothing was written."},
+     {}, true},
+    {"SaveStateChosenAsCartridge", Run::sv0ToSgm, nullptr, {"saves/play.sv0", "saves/game1.sgm"},
+     {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
+      "message Could not read game1.sgm: it is a save state, not a cartridge image.\nNothing was written."},
+     {}, true},
+    {"CartridgeWithoutFixedByte", Run::sv0ToSgm, nullptr, {"saves/play.sv0", "roms/odd.gba"},
+     {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
+      "message Convert to VBA file : play1.sgm \n",
+      "message odd.gba: its header lacks the byte 0x96 at offset 0xB2 that every Game Boy Advance cartridge "
+      "has: it may not be one"},
+     {"roms/play1.sgm"}, false},
     {"CartridgeMissing", Run::sv0ToSgm, nullptr, {"saves/play.sv0", "roms/none.gba"},
      {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
       "message Could not write play1.sgm: cartridge image ..."},

@@ -60,9 +60,14 @@ class Scenarios:
         folder = folder or self.saves
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "game.gba"), "wb") as rom:
-            rom.write(bytes(160) + b"ON SCREEN GAME!!" + bytes(16))
+            # The header's fixed byte 0x96 at 0xB2, as in every cartridge.
+            rom.write(bytes(160) + b"ON SCREEN GAME!!" + bytes(2) + b"\x96" + bytes(13))
+        # A patterned processor block in System mode (0x1F at offset 184): a state an emulator
+        # could have written.
+        core = bytearray((n * 7) & 0xFF for n in range(2896))
+        core[184:188] = (0x1F).to_bytes(4, "little")
         with open(os.path.join(folder, "start.sv0"), "wb") as sv0:
-            sv0.write(bytes((n * 7) & 0xFF for n in range(2896)) + bytes(SV0_SIZE - 2896))
+            sv0.write(bytes(core) + bytes(SV0_SIZE - 2896))
         self.cli_run("to-sgm", "start.sv0", "--rom", "game.gba", "-o", "game1.sgm", cwd=folder)
         self.cli_run("to-sv0", "game1.sgm", "-o", "game.sv0", cwd=folder)
         os.remove(os.path.join(folder, "start.sv0"))

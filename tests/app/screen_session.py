@@ -78,9 +78,19 @@ class Display:
 
     def start(self):
         self.env["DISPLAY"] = self._start_server()
-        self.spawn(["openbox", "--sm-disable"], "openbox")
-        self.poll(lambda: "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False),
-                  "the window manager to start")
+        # A window manager that ends before it takes over the screen is started again (twice at
+        # most), and a slow one on a loaded machine is given twice the usual wait.
+        for _ in range(3):
+            manager = self.spawn(["openbox", "--sm-disable"], "openbox")
+            self.poll(lambda: self._window_manager_runs() or manager.poll() is not None,
+                      "the window manager to start", seconds=2 * WAIT_SECONDS)
+            if self._window_manager_runs():
+                return
+        with open(os.path.join(self.work, "openbox.log"), errors="replace") as log:
+            raise Failure("the window manager did not start: " + " / ".join(log.read().split("\n")[-5:]))
+
+    def _window_manager_runs(self):
+        return "window id" in self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
 
     def _start_server(self):
         read_end, write_end = os.pipe()

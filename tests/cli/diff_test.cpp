@@ -139,6 +139,23 @@ TEST(Diff, ComparesTheHeadersOfTwoSgmFiles)
               "2 fields differ\n");
 }
 
+TEST(Diff, ComparesAllSixteenTitleBytes)
+{
+    using namespace std::string_literals;
+    TempDir folder;
+    auto state = portableState();
+    writeSgm(*state, folder / "a1.sgm", "SHORT\0\0\0\0\0\0\0RCT2"s);
+    writeSgm(*state, folder / "b1.sgm", "SHORT\0\0\0\0\0\0\0RCT3"s);
+    writeSgm(*state, folder / "c1.sgm", "SHORT\0\0\0\0\0\0\0RCT2"s);
+
+    const auto differ = runCli({"diff", "a1.sgm", "b1.sgm"}, folder.path());
+    EXPECT_EQ(differ.exitStatus, 1);
+    EXPECT_EQ(differ.out,
+              "romName            \"SHORT\", game code RCT2  \"SHORT\", game code RCT3\n"
+              "1 field differs\n");
+    EXPECT_EQ(runCli({"diff", "a1.sgm", "c1.sgm"}, folder.path()).exitStatus, 0);
+}
+
 TEST(Diff, TroubleIsExitStatusTwo)
 {
     TempDir folder;

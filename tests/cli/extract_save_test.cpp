@@ -1,4 +1,6 @@
-// `extract-save` writes the battery save that the state's save type names.
+// `extract-save` writes what the VBA emulator's own battery file would hold: the memory its
+// save type names (0 not decided yet, 1 SRAM, 2 flash, 3 EEPROM, 5 none), EEPROM also when
+// the type is still undecided but the EEPROM is in use.
 #include "cli_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@ struct SaveCase {
     std::uint32_t saveType;
     std::uint32_t eepromSize;
     std::uint32_t flashSize;
+    bool eepromInUse;
     Arguments options;
     bool fromEeprom;    // otherwise from flashData
     std::size_t bytes;  // the size of the .sav
@@ -37,18 +40,20 @@ void PrintTo(const SaveCase& test, std::ostream* out)
 const std::vector<SaveCase>& saveCases()
 {
     static const std::vector<SaveCase> all{
-        {"eeprom512", 1, 512, 0x10000, {}, true, 512, "EEPROM"},
-        {"eeprom8K", 1, 8192, 0x10000, {}, true, 8'192, "EEPROM"},
-        {"eepromWithSensor", 4, 8192, 0x10000, {}, true, 8'192, "EEPROM"},
-        {"eepromOversized", 1, 0x10000, 0x10000, {}, true, 8'192, "EEPROM"},
-        {"sram", 2, 512, 0x20000, {}, false, 32'768, "SRAM"},
-        {"flash64K", 3, 512, 0x10000, {}, false, 65'536, "flash"},
-        {"flash128K", 3, 512, 0x20000, {}, false, 131'072, "flash"},
-        {"flashOversized", 3, 512, 0x40000, {}, false, 131'072, "flash"},
-        {"automaticAsEeprom", 0, 512, 0x10000, {"--type", "eeprom", "--size", "8192"}, true, 8'192, "EEPROM"},
-        {"noneAsSram", 5, 512, 0x10000, {"--type", "sram"}, false, 32'768, "SRAM"},
-        {"automaticAsFlash", 0, 512, 0x20000, {"-t", "flash"}, false, 131'072, "flash"},
-        {"typeOverridesTheState", 3, 512, 0x20000, {"--type", "sram"}, false, 32'768, "SRAM"},
+        {"eeprom512", 3, 512, 0x10000, false, {}, true, 512, "EEPROM"},
+        {"eeprom8K", 3, 8192, 0x10000, true, {}, true, 8'192, "EEPROM"},
+        {"undecidedWithEepromInUse", 0, 8192, 0x20000, true, {}, true, 8'192, "EEPROM"},
+        {"eepromOversizedUnchecked", 3, 0x10000, 0x10000, true, {"--unchecked"}, true, 8'192, "EEPROM"},
+        {"sram", 1, 512, 0x20000, false, {}, false, 65'536, "SRAM"},
+        {"sramInUseEepromIgnored", 1, 512, 0x10000, true, {}, false, 65'536, "SRAM"},
+        {"sram32K", 1, 512, 0x10000, false, {"--size", "32768"}, false, 32'768, "SRAM"},
+        {"flash64K", 2, 512, 0x10000, false, {}, false, 65'536, "flash"},
+        {"flash128K", 2, 8192, 0x20000, true, {}, false, 131'072, "flash"},
+        {"flashOversizedUnchecked", 2, 512, 0x40000, false, {"--unchecked"}, false, 131'072, "flash"},
+        {"undecidedAsEeprom", 0, 512, 0x10000, false, {"--type", "eeprom", "--size", "8192"}, true, 8'192, "EEPROM"},
+        {"noneAsSram", 5, 512, 0x10000, false, {"--type", "sram"}, false, 65'536, "SRAM"},
+        {"undecidedAsFlash", 0, 512, 0x20000, false, {"-t", "flash"}, false, 131'072, "flash"},
+        {"typeOverridesTheState", 2, 512, 0x20000, false, {"--type", "sram", "--size", "32768"}, false, 32'768, "SRAM"},
     };
     return all;
 }
@@ -63,6 +68,7 @@ TEST_P(ExtractSave, WritesTheMemoryThatTheSaveTypeNames)
     state->saveType = test.saveType;
     state->eepromSize = test.eepromSize;
     state->flashSize = test.flashSize;
+    state->eepromByte4 = test.eepromInUse ? 1 : 0;
     writeSgm(*state, folder / "game1.sgm");
 
     Arguments arguments{"extract-save", "game1.sgm"};
@@ -78,12 +84,13 @@ TEST_P(ExtractSave, WritesTheMemoryThatTheSaveTypeNames)
 INSTANTIATE_TEST_SUITE_P(SaveTypes, ExtractSave, ::testing::ValuesIn(saveCases()),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(ExtractSaveRefusal, AutomaticAndNoneDoNotSayWhichMemoryTheGameUses)
+TEST(ExtractSaveRefusal, UndecidedAndNoneDoNotSayWhichMemoryTheGameUses)
 {
     TempDir folder;
-    for (const std::uint32_t saveType : {0u, 5u, 9u}) {
+    for (const std::uint32_t saveType : {0u, 4u, 5u}) {
         auto state = variedState(32);
         state->saveType = saveType;
+        state->eepromByte4 = 0;
         writeSgm(*state, folder / "game1.sgm");
 
         const auto result = runCli({"extract-save", "game1.sgm"}, folder.path());
@@ -93,6 +100,13 @@ TEST(ExtractSaveRefusal, AutomaticAndNoneDoNotSayWhichMemoryTheGameUses)
         EXPECT_TRUE(contains(result.err, "does not say which memory the game saves to; give --type"));
         EXPECT_FALSE(std::filesystem::exists(folder / "game.sav"));
     }
+    auto implausible = variedState(32);
+    implausible->saveType = 9;
+    writeSgm(*implausible, folder / "game1.sgm");
+    const auto result = runCli({"extract-save", "game1.sgm", "--type", "sram"}, folder.path());
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(contains(result.err, "game1.sgm: its saveType is 9 (0 to 5), which no emulator writes")) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(folder / "game.sav"));
 }
 
 TEST(ExtractSaveRefusal, AnEepromOfUnknownSizeNeedsSize)
@@ -100,14 +114,20 @@ TEST(ExtractSaveRefusal, AnEepromOfUnknownSizeNeedsSize)
     TempDir folder;
     auto state = variedState(33);
     state->saveType = 0;
+    state->eepromByte4 = 0;
     writeSgm(*state, folder / "auto1.sgm");
-    state->saveType = 1;
+    state->saveType = 3;
     writeSv0(*state, folder / "eeprom.sv0");
 
     const std::vector<std::pair<Arguments, const char*>> refusals{
         {{"extract-save", "auto1.sgm", "--type", "eeprom"}, "give --size 512 or --size 8192"},
         {{"extract-save", "eeprom.sv0"}, "a .sv0 file does not record the EEPROM's size"},
-        {{"extract-save", "auto1.sgm", "--type", "sram", "--size", "512"}, "--size is for EEPROM saves only"},
+        {{"extract-save", "auto1.sgm", "--type", "sram", "--size", "512"},
+         "an SRAM save is 32768 or 65536 bytes, not 512"},
+        {{"extract-save", "auto1.sgm", "--type", "eeprom", "--size", "65536"},
+         "an EEPROM save is 512 or 8192 bytes, not 65536"},
+        {{"extract-save", "eeprom.sv0", "--type", "flash", "--size", "131072"},
+         "a .sv0 file holds only the first 65,536 bytes of the flash memory"},
     };
     for (const auto& [arguments, reason] : refusals) {
         const auto result = runCli(arguments, folder.path());
@@ -125,14 +145,14 @@ TEST(ExtractSaveSv0, TakesSramAndTheFlashHalfThatASv0Holds)
 {
     TempDir folder;
     auto state = variedState(34);
-    state->saveType = 2;
+    state->saveType = 1;
     writeSv0(*state, folder / "sram.sv0");
-    state->saveType = 3;
+    state->saveType = 2;
     state->flashSize = 0x20000;
     writeSv0(*state, folder / "flash.sv0");
 
     ASSERT_EQ(runCli({"extract-save", "sram.sv0"}, folder.path()).exitStatus, 0);
-    EXPECT_EQ(readBytes(folder / "sram.sav"), prefix(state->flashData, 32'768));
+    EXPECT_EQ(readBytes(folder / "sram.sav"), prefix(state->flashData, 65'536));
     ASSERT_EQ(runCli({"extract-save", "flash.sv0"}, folder.path()).exitStatus, 0);
     EXPECT_EQ(readBytes(folder / "flash.sav"), prefix(state->flashData, 65'536));
 }
@@ -141,7 +161,7 @@ TEST(ExtractSaveOutput, KeepsAnExistingFileUnlessForcedAndRefusesUsageMistakes)
 {
     TempDir folder;
     auto state = variedState(35);
-    state->saveType = 2;
+    state->saveType = 1;
     writeSgm(*state, folder / "game1.sgm");
     writeBytes(folder / "game.sav", {7});
 
@@ -153,7 +173,7 @@ TEST(ExtractSaveOutput, KeepsAnExistingFileUnlessForcedAndRefusesUsageMistakes)
     const auto forced = runCli({"extract-save", "-f", "-q", "game1.sgm"}, folder.path());
     EXPECT_EQ(forced.exitStatus, 0);
     EXPECT_EQ(forced.out, "");
-    EXPECT_EQ(readBytes(folder / "game.sav"), prefix(state->flashData, 32'768));
+    EXPECT_EQ(readBytes(folder / "game.sav"), prefix(state->flashData, 65'536));
 
     for (const Arguments& arguments : std::vector<Arguments>{
              {"extract-save", "game1.sgm", "--type", "rom"},

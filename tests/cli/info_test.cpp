@@ -35,7 +35,7 @@ std::unique_ptr<MachineState> knownState()
     state->flagN = 1;
     state->flagC = 1;
     state->ioRegs[0] = 0x5403;  // mode 3; bits 10 (BG2), 12 (OBJ), 14 (WIN1)
-    state->saveType = 3;
+    state->saveType = 2;
     state->eepromSize = 8192;
     state->flashSize = 0x20000;
     state->flashData[70'000] = 0x5A;
@@ -66,7 +66,7 @@ TEST(Info, DescribesASgmForAPerson)
               "  flags            N-C-\n"
               "  display          mode 3, layers BG2 OBJ, windows WIN1\n"
               "  picture          shows backdrop\n"  // window 1 is on, and outside it nothing is
-              "  save type        3 (flash)\n"
+              "  save type        2 (flash)\n"
               "  EEPROM size      8,192 bytes\n"
               "  flash size       128 KiB (0x20000), second half holds data\n"
               "  direct sound A   on\n"
@@ -104,8 +104,11 @@ TEST(Info, JsonGivesTheSameFactsOneObjectPerFile)
     EXPECT_EQ(sgm["windows"], (nlohmann::json{"WIN1"}));
     EXPECT_EQ(sgm["pictureForcedBlank"], false);
     EXPECT_EQ(sgm["pictureLayers"], (nlohmann::json::array({"backdrop"})));
-    EXPECT_EQ(sgm["saveType"], 3);
+    EXPECT_EQ(sgm["saveType"], 2);
     EXPECT_EQ(sgm["saveTypeName"], "flash");
+    EXPECT_EQ(sgm["eepromInUse"], false);
+    EXPECT_EQ(sgm["titleBytes"], "494E464F205445535400000000000000");
+    EXPECT_TRUE(sgm["gameCode"].is_null());
     EXPECT_EQ(sgm["eepromSize"], 8192);
     EXPECT_EQ(sgm["flashSize"], 0x20000);
     EXPECT_EQ(sgm["flashSecondHalf"], "holds data");
@@ -173,6 +176,88 @@ TEST(Info, NamesEachProcessorModeAndShowsOthersRaw)
     for (std::size_t i = 0; i < modes.size(); ++i) {
         EXPECT_EQ(objects[i]["processorMode"], modes[i].second);
         EXPECT_EQ(objects[i]["processorModeValue"], modes[i].first);
+        // Only the raw one is no processor mode: shown, with why it would not be converted.
+        EXPECT_EQ(objects[i]["implausibility"].is_null(), modes[i].first != 0x05) << modes[i].second;
+    }
+    const auto text = runCli({"info", arguments.back()}, folder.path());
+    EXPECT_EQ(text.exitStatus, 0);
+    EXPECT_TRUE(text.out.ends_with("  not converted    its processor mode is 0x05 (a processor mode is one of "
+                                   "0x10, 0x11, 0x12, 0x13, 0x17, 0x1B and 0x1F), which no emulator writes: "
+                                   "the file is damaged or no save state (--unchecked converts it anyway)\n"))
+        << text.out;
+}
+
+TEST(Info, NamesEachSaveTypeAsTheEmulatorNumbersThem)
+{
+    struct Case {
+        std::uint32_t saveType;
+        bool eepromInUse;
+        const char* shown;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, false, "0 (not decided yet)", "not decided yet"},
+        {0, true, "0 (not decided yet; EEPROM in use)", "not decided yet"},
+        {1, false, "1 (SRAM)", "SRAM"},
+        {2, false, "2 (flash)", "flash"},
+        {3, true, "3 (EEPROM)", "EEPROM"},
+        {4, false, "4 (not used by the emulator)", "not used by the emulator"},
+        {5, false, "5 (none)", "none"},
+    };
+    TempDir folder;
+    for (const Case& test : cases) {
+        auto state = freshState();
+        state->saveType = test.saveType;
+        state->eepromByte4 = test.eepromInUse ? 0x01 : 0x00;
+        writeSgm(*state, folder / "type1.sgm");
+
+        const auto text = runCli({"info", "type1.sgm"}, folder.path());
+        EXPECT_TRUE(contains(text.out, std::string("  save type        ") + test.shown + "\n")) << text.out;
+        const auto json = jsonLines(runCli({"info", "--json", "type1.sgm"}, folder.path()).out);
+        ASSERT_EQ(json.size(), 1u);
+        EXPECT_EQ(json[0]["saveType"], test.saveType);
+        EXPECT_EQ(json[0]["saveTypeName"], test.name);
+        EXPECT_EQ(json[0]["eepromInUse"], test.eepromInUse);
+    }
+}
+
+TEST(Info, ShowsAllSixteenTitleBytes)
+{
+    using namespace std::string_literals;
+    struct Case {
+        std::string title;  // 16 bytes
+        const char* shown;
+        const char* gameCode;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"SHORT\0\0\0\0\0\0\0RCT2"s, "SHORT, game code RCT2", "RCT2"},
+        {"POKEMON EMERBPEE"s, "POKEMON EMERBPEE", nullptr},
+        {"PLAIN\0\0\0\0\0\0\0\0\0\0\0"s, "PLAIN", nullptr},
+        {"ABC\0\x01\x1B\0\0\0\0\0\0\0\0\0\xFF"s,
+         "ABC, followed by the bytes 00 01 1B 00 00 00 00 00 00 00 00 00 FF", nullptr},
+        {"\0\0\0\0\0\0\0\0\0\0\0\0AXVE"s, "(no title), game code AXVE", "AXVE"},
+    };
+    TempDir folder;
+    for (const Case& test : cases) {
+        ASSERT_EQ(test.title.size(), 16u);
+        writeSgm(*freshState(), folder / "title1.sgm", test.title);
+
+        const auto text = runCli({"info", "title1.sgm"}, folder.path());
+        EXPECT_TRUE(contains(text.out, std::string("\n  title            ") + test.shown + "\n")) << text.out;
+        const auto json = jsonLines(runCli({"info", "--json", "title1.sgm"}, folder.path()).out);
+        ASSERT_EQ(json.size(), 1u);
+        if (test.gameCode) {
+            EXPECT_EQ(json[0]["gameCode"], test.gameCode);
+        } else {
+            EXPECT_TRUE(json[0]["gameCode"].is_null()) << test.shown;
+        }
+        std::string hex;
+        for (const char c : test.title) {
+            char digits[4];
+            std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(c));
+            hex += digits;
+        }
+        EXPECT_EQ(json[0]["titleBytes"], hex);
     }
 }
 

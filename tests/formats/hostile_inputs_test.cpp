@@ -350,8 +350,8 @@ TEST_F(HostileInput, GzipBombAfterAValidStateIsRefused)
 }
 
 // An uncompressed file carries no checksum and is read like the layout it may be: only its
-// first 731,738 bytes are taken. All zeros means version 0, which the conversion reports
-// and --strict refuses.
+// first 731,738 bytes are taken. All zeros means processor mode 0, which no emulator writes:
+// the conversion refuses it, and unchecked it reports version 0, which --strict refuses.
 TEST_F(HostileInput, SparseFileIsReadAsASgmOnlyUpToItsLayoutAndWarnedAbout)
 {
     const fs::path file = inputs / "huge";
@@ -366,12 +366,23 @@ TEST_F(HostileInput, SparseFileIsReadAsASgmOnlyUpToItsLayoutAndWarnedAbout)
     EXPECT_EQ(info.version, 0u);
     EXPECT_FALSE(info.compressed);
 
+    auto checkedState = testing::variedState(3);
+    const ConversionResult checked = convert(Direction::toSv0, *checkedState, file);
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(checked.failedAt, ConversionResult::Stage::read);
+    EXPECT_TRUE(checked.outcome.reason().starts_with("its processor mode is 0x00")) << checked.outcome.reason();
+
     auto strictState = testing::variedState(3);
-    const ConversionResult strict = convert(Direction::toSv0, *strictState, file, true);
+    const ConversionResult strict = convertVbaToVantrix(*strictState, file, outputs / "out.sv0", TraceSink(),
+                                                        {.strict = true, .unchecked = true});
     EXPECT_FALSE(strict);
     EXPECT_EQ(strict.outcome.failure(), Failure::refusedByWarning);
-    ASSERT_FALSE(strict.warnings.empty());
-    EXPECT_EQ(strict.warnings.front().kind, ConversionWarning::Kind::unknownSgmVersion);
+    std::vector<ConversionWarning::Kind> kinds;
+    for (const ConversionWarning& warning : strict.warnings) {
+        kinds.push_back(warning.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector{ConversionWarning::Kind::implausibleState,
+                                  ConversionWarning::Kind::unknownSgmVersion}));
     EXPECT_TRUE(fs::is_empty(outputs.path()));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -65,6 +66,15 @@ void fill(T& value, std::mt19937& random)
     value = static_cast<T>(random());
 }
 
+// One of the values an emulator writes, so that the state passes the plausibility check.
+template <std::size_t N>
+void pick(std::uint32_t& value, const std::array<std::uint32_t, N>& choices, std::mt19937& random)
+{
+    value = choices[random() % N];
+}
+
+constexpr std::array<std::uint32_t, 7> processorModes{0x10, 0x11, 0x12, 0x13, 0x17, 0x1B, 0x1F};
+
 void fill(MemoryArea& area, std::mt19937& random)
 {
     for (std::uint8_t& byte : area.bytes()) {
@@ -100,8 +110,8 @@ std::unique_ptr<MachineState> variedState(std::uint32_t seed)
     fill(s.armState, random);
     fill(s.coreByte111, random);
     fill(s.nextPc, random);
-    fill(s.cpuMode, random);
-    fill(s.saveType, random);
+    pick(s.cpuMode, processorModes, random);
+    pick(s.saveType, std::array<std::uint32_t, 6>{0, 1, 2, 3, 4, 5}, random);
     fill(s.stopState, random);
     fill(s.intState, random);
     fill(s.eepromWord0, random);
@@ -110,11 +120,12 @@ std::unique_ptr<MachineState> variedState(std::uint32_t seed)
     fill(s.eepromWord3, random);
     fill(s.eepromByte4, random);
     fill(s.eepromBlock6, random);
-    fill(s.eepromSize, random);
+    pick(s.eepromSize, std::array<std::uint32_t, 2>{512, 8'192}, random);
     fill(s.eepromData, random);
     fill(s.flashWord0, random);
     fill(s.flashWord1, random);
-    fill(s.flashSize, random);
+    // 64 KiB: a 128 KiB flash would make every conversion to .sv0 warn.
+    pick(s.flashSize, std::array<std::uint32_t, 1>{65'536}, random);
     fill(s.flashWord3, random);
     fill(s.flashData, random);
     fill(s.soundWord, random);
@@ -132,7 +143,7 @@ std::unique_ptr<MachineState> variedState(std::uint32_t seed)
     fill(s.soundBlock70, random);
     fill(s.core.registers, random);
     fill(s.core.psrFlags, random);
-    fill(s.core.blockMode, random);
+    pick(s.core.blockMode, processorModes, random);
     fill(s.core.blockReserved, random);
     fill(s.core.cpuStateBytes, random);
     fill(s.core.lcdCyclesCopy, random);
@@ -214,6 +225,10 @@ void writeCartridge(const std::filesystem::path& file, const std::string& title,
     std::vector<std::uint8_t> image(size, 0xEE);
     for (std::size_t i = 0; i < 16 && 160 + i < size; ++i) {
         image[160 + i] = i < title.size() ? static_cast<std::uint8_t>(title[i]) : 0;
+    }
+    constexpr std::size_t fixedByteOffset = 0xB2;  // 0x96 in every cartridge header
+    if (size > fixedByteOffset) {
+        image[fixedByteOffset] = 0x96;
     }
     writeBytes(file, image);
 }

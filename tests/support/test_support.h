@@ -31,7 +31,9 @@ private:
 std::unique_ptr<MachineState> freshState();
 
 // A state in which every field and memory area holds pseudo-random bytes derived from
-// `seed` (memory map excepted), so that a field carried to the wrong place shows.
+// `seed` (memory map excepted), so that a field carried to the wrong place shows. The
+// processor modes, save type and save-memory sizes are drawn from the values emulators
+// write, so that the state passes the plausibility check.
 std::unique_ptr<MachineState> variedState(std::uint32_t seed);
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
@@ -41,7 +43,8 @@ void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_
 std::vector<std::uint8_t> gzipBytes(const std::vector<std::uint8_t>& plain);
 std::vector<std::uint8_t> gunzipFile(const std::filesystem::path& file);
 
-// A cartridge image of `size` bytes whose title (offset 160) is `title`, zero-padded.
+// A cartridge image of `size` bytes whose title (offset 160) is `title`, zero-padded, with the
+// header's fixed byte 0x96 at 0xB2 when it is long enough.
 void writeCartridge(const std::filesystem::path& file, const std::string& title, std::size_t size = 192);
 
 // The path of the built vantrixer-cli (from the environment ctest sets).

@@ -1,5 +1,7 @@
 #include "app/qt/dialog_templates.h"
 
+#include "app/command_messages.h"
+
 #include <array>
 
 namespace vantrixer::app {
@@ -10,8 +12,8 @@ using P = Picture;
 
 constexpr std::array<ControlTemplate, 17> mainWindowControls{{
     {K::pushButton, okButtonId, "Exit", P::none, {25, 160, 110, 19}},
-    {K::defaultPushButton, sgmToSv0ButtonId, "Load .sgm and convert into .sv0", P::none, {10, 45, 120, 20}, true},
-    {K::defaultPushButton, sv0ToSgmButtonId, "Load .sv0 and convert into .sgm", P::none, {10, 115, 120, 20}, true},
+    {K::defaultPushButton, sgmToSv0ButtonId, sgmToSv0ButtonText, P::none, {10, 45, 120, 20}, true},
+    {K::defaultPushButton, sv0ToSgmButtonId, sv0ToSgmButtonText, P::none, {10, 115, 120, 20}, true},
     {K::text, noControlId, "Vantrix Converter (Beta)", P::none, {25, 5, 91, 8}},
     // towards .sv0: VBA, an arrow, Vantrix
     {K::groupBox, noControlId, "", P::none, {5, 25, 130, 70}},
