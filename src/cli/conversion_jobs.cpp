@@ -1,5 +1,6 @@
 #include "cli/conversion_jobs.h"
 #include "formats/path_text.h"
+#include "formats/per_thread.h"
 
 #include "cli/command_support.h"
 #include "cli/output_names.h"
@@ -319,7 +320,7 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         return report;
     }
     // One state per worker thread for the whole batch, given its initial values for each file.
-    thread_local std::unique_ptr<MachineState> state;
+    std::unique_ptr<MachineState>& state = perThread<std::unique_ptr<MachineState>>();
     if (state) {
         resetMachineState(*state);
     } else if (state = makeMachineState(); !state) {

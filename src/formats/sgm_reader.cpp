@@ -1,4 +1,5 @@
 #include "formats/input_file.h"
+#include "formats/per_thread.h"
 #include "formats/little_endian.h"
 #include "formats/scratch_buffer.h"
 #include "formats/sgm_layout.h"
@@ -68,8 +69,7 @@ struct ReaderBuffers {
 
 ReaderBuffers& readerBuffers()
 {
-    thread_local ReaderBuffers buffers;
-    return buffers;
+    return perThread<ReaderBuffers>();
 }
 
 constexpr std::uint8_t gzipId1 = 0x1F;

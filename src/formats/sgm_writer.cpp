@@ -1,4 +1,5 @@
 #include "formats/atomic_file.h"
+#include "formats/per_thread.h"
 #include "formats/path_text.h"
 #include "formats/scratch_buffer.h"
 #include "formats/sgm_layout.h"
@@ -53,8 +54,7 @@ struct WriterBuffers {
 
 WriterBuffers& writerBuffers()
 {
-    thread_local WriterBuffers buffers;
-    return buffers;
+    return perThread<WriterBuffers>();
 }
 
 // zlib's default level: the files come out a little smaller than zlib makes them there.
