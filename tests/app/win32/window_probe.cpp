@@ -3,6 +3,7 @@
 //   window-probe rect TITLE ID        screen rectangle of control ID: "x y width height"
 //   window-probe texts TITLE          the texts of the window's static controls, one a line
 //   window-probe menu-rect TITLE      screen rectangle of the open menu over window TITLE
+//   window-probe focus TITLE          the id of the control that has the keyboard focus
 //   window-probe syscommand TITLE ID  sends the window the system command ID
 //   window-probe exists TITLE         exit status 0 when a top-level window has that title
 // A TITLE is matched exactly, among the visible top-level windows.
@@ -73,7 +74,7 @@ BOOL CALLBACK printStaticText(HWND control, LPARAM)
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 3) {
-        std::fputs("usage: window-probe rect|texts|menu-rect|syscommand|exists TITLE [N]\n", stderr);
+        std::fputs("usage: window-probe rect|texts|menu-rect|focus|syscommand|exists TITLE [N]\n", stderr);
         return 2;
     }
     const std::wstring verb = argv[1];
@@ -107,6 +108,15 @@ int wmain(int argc, wchar_t** argv)
             return 1;
         }
         printRect(rect);
+        return 0;
+    }
+    if (verb == L"focus") {
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof thread;
+        if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &thread) || thread.hwndFocus == nullptr) {
+            return 1;
+        }
+        std::printf("%d\n", ::GetDlgCtrlID(thread.hwndFocus));
         return 0;
     }
     if (verb == L"syscommand") {

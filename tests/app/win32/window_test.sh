@@ -94,6 +94,25 @@ pids+=($!)
 app_pid=$!
 wait_for Vantrixer
 
+# The keyboard: the .sgm button has the focus at the start and Tab moves between the two
+# conversion buttons only; Space on one opens its file dialog, and Esc there ends the command
+# with nothing shown.
+sleep 1
+focus_after() {
+  [ $# -gt 0 ] && xdotool key --clearmodifiers "$@" && sleep 0.5
+  probe focus Vantrixer
+}
+[ "$(focus_after)" = 1000 ] || fail "the focus starts on $(focus_after), not on 1000"
+[ "$(focus_after Tab)" = 1001 ] || fail "Tab from 1000 goes to $(focus_after)"
+[ "$(focus_after Tab)" = 1000 ] || fail "Tab from 1001 goes to $(focus_after)"
+xdotool key space
+if wait_for Open; then
+  xdotool key Escape
+  wait_for Open gone
+  sleep 1
+  probe exists vantrixer >/dev/null && fail "cancelling the file dialog showed a message"
+fi
+
 # .sgm to .sv0
 click_control Vantrixer 1000
 choose_file game1.sgm
