@@ -49,18 +49,26 @@ done
 wine_cli() { wine "$windows/vantrixer-cli.exe" "$@" 2>/dev/null | tr -d '\r'; }
 [ "$(wine_cli --version)" = "vantrixer-cli $version" ] || problem "vantrixer-cli.exe says $(wine_cli --version)"
 
-# --- both convert alike: a blank state there and back ---
+# --- both convert alike: a blank state there and back, under names in two scripts, the
+# second time over the files the first made ---
+export LC_ALL=C.UTF-8  # wine hands the names on as UTF-8
 work=$scratch/work
 mkdir -p "$work/linux" "$work/windows"
+# put BYTE OFFSET FILE: one byte written into a file in place.
+put() { printf "$1" | dd of="$3" bs=1 seek="$2" conv=notrunc status=none; }
 for side in linux windows; do
-  head -c 505766 /dev/zero >"$work/$side/blank.sv0"
-  printf '%160s%-16s%16s' '' 'PACKAGE CHECK' '' | tr ' ' '\0' >"$work/$side/blank.gba"
+  head -c 505766 /dev/zero >"$work/$side/игра.sv0"
+  put '\x1f' 184 "$work/$side/игра.sv0"  # the processor in system mode, as a real state has it
+  printf '%160s%-16s%16s' '' 'PACKAGE CHECK' '' | tr ' ' '\0' >"$work/$side/café.gba"
+  put '\x96' 178 "$work/$side/café.gba"  # the byte every cartridge header holds
 done
-(cd "$work/linux" && "$cli" to-sgm -q blank.sv0 --rom blank.gba && "$cli" to-sv0 -q blank1.sgm -o back.sv0) ||
-  problem "the packaged vantrixer-cli cannot convert"
-(cd "$work/windows" && wine_cli to-sgm -q blank.sv0 --rom blank.gba && wine_cli to-sv0 -q blank1.sgm -o back.sv0) ||
-  problem "vantrixer-cli.exe cannot convert"
-for file in blank1.sgm back.sv0; do
+for round in 1 2; do
+  (cd "$work/linux" && "$cli" to-sgm -q -f игра.sv0 --rom café.gba && "$cli" to-sv0 -q -f игра1.sgm -o back.sv0) ||
+    problem "the packaged vantrixer-cli cannot convert (round $round)"
+  (cd "$work/windows" && wine_cli to-sgm -q -f игра.sv0 --rom café.gba && wine_cli to-sv0 -q -f игра1.sgm -o back.sv0) ||
+    problem "vantrixer-cli.exe cannot convert (round $round)"
+done
+for file in игра1.sgm back.sv0; do
   "$cli" diff -q "$work/linux/$file" "$work/windows/$file" ||
     problem "$file differs between the Linux and the Windows program"
 done
