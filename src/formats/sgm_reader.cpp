@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#if VANTRIXER_LIBDEFLATE
+#ifndef VANTRIXER_ZLIB_ONLY
 #include <libdeflate.h>
 #endif
 #include <memory>
@@ -50,7 +50,7 @@ private:
     ByteReader in_;
 };
 
-#if VANTRIXER_LIBDEFLATE
+#ifndef VANTRIXER_ZLIB_ONLY
 struct FreeDecompressor {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
 };
@@ -108,7 +108,7 @@ StagedStream stage(InputFile& file, std::span<std::uint8_t> image, ReaderBuffers
                                    "takes at most " + groupedNumber(compressedSgmLimit) + ": this is not a save state");
         return result;
     }
-#if VANTRIXER_LIBDEFLATE
+#ifndef VANTRIXER_ZLIB_ONLY
     const std::span<std::uint8_t> packed = buffers.compressed.reserve(static_cast<std::size_t>(file.size()));
     const long long got = file.readAt(0, packed.data(), packed.size());
     if (!buffers.decompressor) {

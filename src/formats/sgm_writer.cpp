@@ -6,7 +6,7 @@
 #include "formats/vba_file.h"
 
 #include <cstdlib>
-#if VANTRIXER_LIBDEFLATE
+#ifndef VANTRIXER_ZLIB_ONLY
 #include <libdeflate.h>
 #else
 #include <zlib.h>
@@ -37,7 +37,7 @@ private:
     ByteWriter out_;
 };
 
-#if VANTRIXER_LIBDEFLATE
+#ifndef VANTRIXER_ZLIB_ONLY
 struct FreeCompressor {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
@@ -47,7 +47,7 @@ struct FreeCompressor {
 struct WriterBuffers {
     ScratchBuffer image;
     ScratchBuffer packed;
-#if VANTRIXER_LIBDEFLATE
+#ifndef VANTRIXER_ZLIB_ONLY
     std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor;
 #endif
 };
@@ -77,7 +77,7 @@ void encode(const MachineState& state, const SgmHeader& header, std::span<std::u
 }
 
 // One gzip member holding `image`, in the thread's buffer.
-#if VANTRIXER_LIBDEFLATE
+#ifndef VANTRIXER_ZLIB_ONLY
 std::span<const std::uint8_t> compress(std::span<const std::uint8_t> image, WriterBuffers& buffers)
 {
     if (!buffers.compressor) {
