@@ -7,7 +7,7 @@ set -euo pipefail
 app=$1 cli=$2 probe=$3 fixtures=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
-for tool in Xvfb openbox xdotool wine winepath; do
+for tool in Xvfb openbox xdotool xprop wine winepath; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -29,8 +29,17 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/de
 pids+=($!)
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$scratch/display")
-openbox --config-file "$here/openbox-rc.xml" >/dev/null 2>&1 &
-pids+=($!)
+# The window manager, and the moment it manages the screen (it says so on the root window).
+start_window_manager() {
+  openbox --config-file "$here/openbox-rc.xml" >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+start_window_manager || start_window_manager || { echo "FAIL: openbox did not start"; exit 1; }
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
