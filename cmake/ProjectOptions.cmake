@@ -10,3 +10,10 @@ if(VANTRIXER_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(vantrixer_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+if(MINGW)
+  # Windows programs that run without DLLs beside them: the C++ runtime, winpthreads and
+  # zlib are linked in. Windows 7 is the oldest system the calls used exist on.
+  target_link_options(vantrixer_options INTERFACE -static)
+  target_compile_definitions(vantrixer_options INTERFACE _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
+endif()

@@ -13,6 +13,16 @@ VANTRIXER_PACKAGES=(
   shared-mime-info desktop-file-utils
 )
 
+# The Windows build (scripts/test --windows, scripts/package): the mingw-w64 cross compiler
+# and zlib, GoogleTest's sources, wine to run the result, and for the window's test an X
+# server, a window manager and xdotool; zip and unzip for the download and its check.
+VANTRIXER_WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest
+  wine wine64
+  xvfb openbox xdotool
+  zip unzip
+)
+
 vantrixer_missing_packages() {
   local package
   for package in "$@"; do

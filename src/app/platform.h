@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/path_text.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,7 +14,7 @@ struct ChosenFile {
     std::filesystem::path folder;
     std::string name;  // with its extension, without any folder
 
-    std::filesystem::path path() const { return folder / name; }
+    std::filesystem::path path() const { return folder / pathFromUtf8(name); }
 };
 
 // The little the conversion commands need of a desktop: a file-open dialog and a message box.

@@ -1,4 +1,5 @@
 #include "cli/auto_convert_command.h"
+#include "formats/path_text.h"
 
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
@@ -51,7 +52,7 @@ PlannedConversion refusedPlan(const std::filesystem::path& input, std::string re
 {
     PlannedConversion refused;
     refused.input = input;
-    refused.refusal = input.string() + ": " + std::move(reason);
+    refused.refusal = utf8Name(input) + ": " + std::move(reason);
     return refused;
 }
 
@@ -98,7 +99,7 @@ int runConvert(std::span<const std::string> arguments, const Console& console)
     }
     std::vector<PlannedConversion> plans;
     for (const std::string& input : parsed.arguments->operands) {
-        plans.push_back(planDetected(input, *settings));
+        plans.push_back(planDetected(pathFromUtf8(input), *settings));
     }
     refuseClashes(plans);
     return runConversions(plans, *settings, console);

@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include "cli/console.h"
 #include "cli/progress_bar.h"
 #include "formats/interruption.h"
 #include "cli/terminal_text.h"
@@ -11,7 +12,6 @@
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace vantrixer::cli {
@@ -114,7 +114,7 @@ FileReport runGuarded(const std::function<FileReport(std::size_t)>& task, std::s
 int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& task,
              const BatchOptions& options, const Console& console)
 {
-    const bool progress = count > 1 && !options.quiet && ::isatty(::fileno(console.err)) == 1;
+    const bool progress = count > 1 && !options.quiet && isTerminal(console.err);
     OrderedPrinter printer(count, console, progress);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {

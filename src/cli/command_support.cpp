@@ -1,4 +1,5 @@
 #include "cli/command_support.h"
+#include "formats/path_text.h"
 
 #include "formats/atomic_file.h"
 #include "formats/file_identity.h"
@@ -41,7 +42,7 @@ std::optional<std::string> refusalToReplace(const std::filesystem::path& output,
     // Through links: a link that leads nowhere yet replaces nothing; its target is made.
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::status(output, error)) || error.value() == ELOOP) {
-        return output.string() + ": already exists; use --force to replace it";
+        return utf8Name(output) + ": already exists; use --force to replace it";
     }
     return std::nullopt;
 }
@@ -55,7 +56,7 @@ std::optional<std::string> refusalToOverwriteInput(const std::filesystem::path& 
     }
     for (const NamedInput& input : inputs) {
         if (!input.file.empty() && identifyFile(input.file, StreamRole::input) == written) {
-            return output.string() + ": not written: it is " + input.role + " itself";
+            return utf8Name(output) + ": not written: it is " + input.role + " itself";
         }
     }
     return std::nullopt;
@@ -74,7 +75,7 @@ std::optional<std::string> streamUsageMistake(std::span<const std::string> input
 
 std::optional<std::string> refusalToWriteTerminal(const std::optional<std::string>& output)
 {
-    if (output && isStandardOutput(*output) && standardOutputIsTerminal()) {
+    if (output && isStandardOutput(pathFromUtf8(*output)) && standardOutputIsTerminal()) {
         return "will not write a save state to a terminal: send standard output to a file or a "
                "program (> FILE, | ...), or give -o FILE";
     }

@@ -1,4 +1,6 @@
 #include "cli/conversion_jobs.h"
+#include "formats/path_text.h"
+#include "formats/per_thread.h"
 
 #include "cli/command_support.h"
 #include "cli/output_names.h"
@@ -27,7 +29,7 @@ std::filesystem::path comparable(const std::filesystem::path& path)
 
 std::string shown(const std::filesystem::path& path)
 {
-    return terminalSafe(path.string());
+    return terminalSafe(utf8Name(path));
 }
 
 StateFormat formatRead(Direction direction)
@@ -154,7 +156,7 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
     };
     const auto path = [&](std::string_view name) -> std::optional<std::filesystem::path> {
         if (const auto value = arguments.value(name)) {
-            return std::filesystem::path(*value);
+            return pathFromUtf8(*value);
         }
         return std::nullopt;
     };
@@ -233,7 +235,7 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
         defaultName = defaultSv0Name(input);
     } else {
         if (settings.romDir) {
-            plan.cartridge = *settings.romDir / (input.stem().string() + ".gba");
+            plan.cartridge = *settings.romDir / pathFromUtf8(utf8Name(input.stem()) + ".gba");
             std::error_code error;
             if (!std::filesystem::exists(plan.cartridge, error)) {
                 plan.refusal = shown(input) + ": no cartridge image " + shown(plan.cartridge) +
@@ -318,7 +320,7 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         return report;
     }
     // One state per worker thread for the whole batch, given its initial values for each file.
-    thread_local std::unique_ptr<MachineState> state;
+    std::unique_ptr<MachineState>& state = perThread<std::unique_ptr<MachineState>>();
     if (state) {
         resetMachineState(*state);
     } else if (state = makeMachineState(); !state) {

@@ -1,4 +1,5 @@
 #include "cli/convert_commands.h"
+#include "formats/path_text.h"
 
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
@@ -102,7 +103,7 @@ int runInOneDirection(std::span<const std::string> arguments, Direction directio
     }
     std::vector<PlannedConversion> plans;
     for (const std::string& input : args.operands) {
-        plans.push_back(planConversion(input, direction, *settings));
+        plans.push_back(planConversion(pathFromUtf8(input), direction, *settings));
     }
     refuseClashes(plans);
     return runConversions(plans, *settings, console);

@@ -1,4 +1,5 @@
 #include "cli/diff_command.h"
+#include "formats/path_text.h"
 
 #include "cli/command_support.h"
 #include "cli/state_diff.h"
@@ -78,7 +79,7 @@ int runDiff(std::span<const std::string> arguments, const Console& console)
     std::array<LoadedState, 2> states;
     for (std::size_t i = 0; i < states.size(); ++i) {
         const std::string& file = parsed->operands[i];
-        if (Outcome read = loadState(file, states[i]); !read) {
+        if (Outcome read = loadState(pathFromUtf8(file), states[i]); !read) {
             reportError(console, file + ": " + read.reason());
             return exitTrouble;
         }

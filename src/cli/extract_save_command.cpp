@@ -1,4 +1,5 @@
 #include "cli/extract_save_command.h"
+#include "formats/path_text.h"
 
 #include "cli/battery_save.h"
 #include "cli/command_support.h"
@@ -90,7 +91,7 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
         reportError(console, *refusal);
         return exitFailure;
     }
-    const std::filesystem::path input = args.operands.front();
+    const std::filesystem::path input = pathFromUtf8(args.operands.front());
     const auto overwritesInput = [&](const std::filesystem::path& output) {
         const NamedInput inputs[] = {{input, "the save state"}};
         const auto refusal = refusalToOverwriteInput(output, inputs);
@@ -99,29 +100,29 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
         }
         return refusal.has_value();
     };
-    if (const auto output = args.value("output"); output && overwritesInput(*output)) {
+    if (const auto output = args.value("output"); output && overwritesInput(pathFromUtf8(*output))) {
         return exitFailure;
     }
     const bool unchecked = args.has("unchecked");
     LoadedState loaded;
     if (Outcome read = loadState(input, loaded, unchecked ? ReadCheck::none : ReadCheck::plausible); !read) {
-        reportError(console, input.string() + ": " + read.reason());
+        reportError(console, utf8Name(input) + ": " + read.reason());
         return exitFailure;
     }
     if (unchecked) {
         const StateFormat format = loaded.isSgm() ? StateFormat::vba : StateFormat::vantrix;
         if (Outcome plausible = checkPlausibility(telltaleValues(*loaded.state, format)); !plausible) {
-            reportError(console, "warning: " + input.string() + ": " + plausible.reason() +
+            reportError(console, "warning: " + utf8Name(input) + ": " + plausible.reason() +
                                      "; extracted anyway (--unchecked)");
         }
     }
     const BatterySave save = batterySave(loaded, request);
     if (!save) {
-        reportError(console, input.string() + ": " + save.refusal);
+        reportError(console, utf8Name(input) + ": " + save.refusal);
         return exitFailure;
     }
     const std::filesystem::path output =
-        args.value("output").value_or(defaultSavName(input, loaded.isSgm()).string());
+        args.value("output") ? pathFromUtf8(*args.value("output")) : defaultSavName(input, loaded.isSgm());
     if (overwritesInput(output)) {
         return exitFailure;
     }
@@ -131,16 +132,16 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
     }
     if (Outcome written = writeSave(output, save.bytes); !written) {
         if (const int signal = interruptingSignal(); signal != 0) {
-            std::fprintf(console.err, "interrupted: %s not written\n", output.c_str());
+            std::fprintf(console.err, "interrupted: %s not written\n", utf8Name(output).c_str());
             return 128 + signal;
         }
-        reportError(console, output.string() + ": " + written.reason());
+        reportError(console, utf8Name(output) + ": " + written.reason());
         return exitFailure;
     }
     if (!args.has("quiet")) {
         // With -o - standard output carries the save itself.
         std::fprintf(isStandardOutput(output) ? console.err : console.out, "%s -> %s (%s, %s bytes)\n",
-                     terminalSafe(input.string()).c_str(), terminalSafe(output.string()).c_str(),
+                     terminalSafe(utf8Name(input)).c_str(), terminalSafe(utf8Name(output)).c_str(),
                      saveMemoryName(save.memory), groupedNumber(save.bytes.size()).c_str());
     }
     return exitSuccess;

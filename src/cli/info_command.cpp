@@ -1,5 +1,7 @@
 #include "cli/info_command.h"
 
+#include "formats/path_text.h"
+
 #include "cli/command_support.h"
 #include "cli/state_facts.h"
 #include "cli/terminal_text.h"
@@ -215,7 +217,7 @@ int runInfo(std::span<const std::string> arguments, const Console& console)
     bool first = true;
     for (const std::string& file : parsed.arguments->operands) {
         LoadedState loaded;
-        if (Outcome read = loadState(file, loaded); !read) {
+        if (Outcome read = loadState(pathFromUtf8(file), loaded); !read) {
             reportError(console, file + ": " + read.reason());
             if (json) {
                 printJson({{"file", file}, {"error", read.reason()}}, console.out);

@@ -1,10 +1,8 @@
 #include "cli/cli.h"
-
-#include <string>
-#include <vector>
+#include "cli/console.h"
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    return vantrixer::cli::run(arguments, {stdout, stderr});
+    const vantrixer::cli::ConsoleSession session;
+    return vantrixer::cli::run(vantrixer::cli::commandLineArguments(argc, argv), {stdout, stderr});
 }

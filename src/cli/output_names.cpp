@@ -1,4 +1,5 @@
 #include "cli/output_names.h"
+#include "formats/path_text.h"
 
 namespace vantrixer::cli {
 namespace {
@@ -19,18 +20,18 @@ std::string withoutSlot(const std::string& stem)
 
 std::filesystem::path defaultSv0Name(const std::filesystem::path& sgm)
 {
-    return sgm.parent_path() / (withoutSlot(sgm.stem().string()) + ".sv0");
+    return sgm.parent_path() / pathFromUtf8(withoutSlot(utf8Name(sgm.stem())) + ".sv0");
 }
 
 std::filesystem::path defaultSgmName(const std::filesystem::path& sv0,
                                      const std::filesystem::path& cartridge, int slot)
 {
-    return cartridge.parent_path() / (sv0.stem().string() + std::to_string(slot) + ".sgm");
+    return cartridge.parent_path() / pathFromUtf8(utf8Name(sv0.stem()) + std::to_string(slot) + ".sgm");
 }
 
 std::filesystem::path defaultSavName(const std::filesystem::path& state, bool isSgm)
 {
-    const std::string stem = state.stem().string();
+    const std::string stem = utf8Name(state.stem());
     return state.parent_path() / ((isSgm ? withoutSlot(stem) : stem) + ".sav");
 }
 

@@ -1,4 +1,5 @@
 #include "cli/preview_command.h"
+#include "formats/path_text.h"
 
 #include "cli/command_support.h"
 #include "cli/png_output.h"
@@ -48,12 +49,12 @@ std::optional<unsigned> parseScale(const std::string& text)
 std::filesystem::path pictureName(const std::filesystem::path& input, const ParsedArguments& args)
 {
     if (const auto output = args.value("output")) {
-        return *output;
+        return pathFromUtf8(*output);
     }
     std::filesystem::path name = input.filename();
     name.replace_extension(".png");
     if (const auto folder = args.value("out-dir")) {
-        return std::filesystem::path(*folder) / name;
+        return pathFromUtf8(*folder) / name;
     }
     return input.parent_path() / name;
 }
@@ -89,7 +90,7 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
     }
     if (const auto folder = args.value("out-dir")) {
         std::error_code error;
-        std::filesystem::create_directories(*folder, error);
+        std::filesystem::create_directories(pathFromUtf8(*folder), error);
         if (error) {
             reportError(console, *folder + ": cannot make the folder: " + error.message());
             return exitFailure;
@@ -99,7 +100,7 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
     int status = exitSuccess;
     std::set<std::filesystem::path> written;
     for (const std::string& name : args.operands) {
-        const std::filesystem::path input = name;
+        const std::filesystem::path input = pathFromUtf8(name);
         if (name == "-" && !args.has("output")) {
             reportError(console, "standard input has no name to form the picture's name from; give -o");
             status = exitFailure;
@@ -111,11 +112,11 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
             status = exitFailure;
         };
         if (sameFile(input, output)) {
-            fail(output.string() + ": is the input itself; the picture would write over it");
+            fail(utf8Name(output) + ": is the input itself; the picture would write over it");
             continue;
         }
         if (!written.insert(output.lexically_normal()).second) {
-            fail(input.string() + ": its picture " + output.string() + " is another state's picture too");
+            fail(utf8Name(input) + ": its picture " + utf8Name(output) + " is another state's picture too");
             continue;
         }
         if (const auto refusal = refusalToReplace(output, args.has("force"))) {
@@ -124,16 +125,16 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
         }
         LoadedState loaded;
         if (Outcome read = loadState(input, loaded); !read) {
-            fail(input.string() + ": " + read.reason());
+            fail(utf8Name(input) + ": " + read.reason());
             continue;
         }
         const picture::Frame frame = picture::renderFrame(*loaded.state);
         if (Outcome saved = writePngFile(output, picture::scaledImage(frame, scale)); !saved) {
-            fail(output.string() + ": " + saved.reason());
+            fail(utf8Name(output) + ": " + saved.reason());
             continue;
         }
         if (!args.has("quiet")) {
-            std::fprintf(console.out, "%s -> %s (%u x %u)\n", input.c_str(), output.c_str(), 240 * scale, 160 * scale);
+            std::fprintf(console.out, "%s -> %s (%u x %u)\n", utf8Name(input).c_str(), utf8Name(output).c_str(), 240 * scale, 160 * scale);
         }
     }
     return status;

@@ -1,4 +1,5 @@
 #include "formats/atomic_file.h"
+#include "formats/path_text.h"
 
 #include "formats/file_identity.h"
 #include "formats/interruption.h"
@@ -136,7 +137,7 @@ Outcome AtomicFile::create(const std::filesystem::path& requested)
         lastError = errno;
     }
     return Outcome::systemFailure(Failure::cannotCreate,
-                                  ("cannot create a file in " + folder.string()).c_str(), lastError);
+                                  ("cannot create a file in " + utf8Name(folder)).c_str(), lastError);
 }
 
 Outcome AtomicFile::writeAll(std::span<const std::uint8_t> bytes)

@@ -1,4 +1,5 @@
 #include "formats/input_file.h"
+#include "formats/per_thread.h"
 #include "formats/little_endian.h"
 #include "formats/scratch_buffer.h"
 #include "formats/sgm_layout.h"
@@ -9,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#ifndef VANTRIXER_ZLIB_ONLY
 #include <libdeflate.h>
+#endif
 #include <memory>
 #include <new>
 #include <span>
@@ -47,6 +50,7 @@ private:
     ByteReader in_;
 };
 
+#ifndef VANTRIXER_ZLIB_ONLY
 struct FreeDecompressor {
     void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
 };
@@ -57,11 +61,15 @@ struct ReaderBuffers {
     ScratchBuffer compressed;
     std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor;
 };
+#else
+struct ReaderBuffers {
+    ScratchBuffer image;
+};
+#endif
 
 ReaderBuffers& readerBuffers()
 {
-    thread_local ReaderBuffers buffers;
-    return buffers;
+    return perThread<ReaderBuffers>();
 }
 
 constexpr std::uint8_t gzipId1 = 0x1F;
@@ -100,6 +108,7 @@ StagedStream stage(InputFile& file, std::span<std::uint8_t> image, ReaderBuffers
                                    "takes at most " + groupedNumber(compressedSgmLimit) + ": this is not a save state");
         return result;
     }
+#ifndef VANTRIXER_ZLIB_ONLY
     const std::span<std::uint8_t> packed = buffers.compressed.reserve(static_cast<std::size_t>(file.size()));
     const long long got = file.readAt(0, packed.data(), packed.size());
     if (!buffers.decompressor) {
@@ -132,6 +141,9 @@ StagedStream stage(InputFile& file, std::span<std::uint8_t> image, ReaderBuffers
     }
     // Whatever the one-call inflate left in the header must not show in the trace.
     std::fill_n(image.begin(), sgmHeaderBytes, std::uint8_t{0});
+#else
+    (void)buffers;
+#endif
     return stageWithZlib(file, layout);
 }
 

@@ -1,10 +1,16 @@
 #include "formats/atomic_file.h"
+#include "formats/per_thread.h"
+#include "formats/path_text.h"
 #include "formats/scratch_buffer.h"
 #include "formats/sgm_layout.h"
 #include "formats/vba_file.h"
 
 #include <cstdlib>
+#ifndef VANTRIXER_ZLIB_ONLY
 #include <libdeflate.h>
+#else
+#include <zlib.h>
+#endif
 #include <memory>
 #include <new>
 #include <span>
@@ -31,21 +37,24 @@ private:
     ByteWriter out_;
 };
 
+#ifndef VANTRIXER_ZLIB_ONLY
 struct FreeCompressor {
     void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
+#endif
 
 // What a thread keeps between writes (a batch worker writes many files).
 struct WriterBuffers {
     ScratchBuffer image;
     ScratchBuffer packed;
+#ifndef VANTRIXER_ZLIB_ONLY
     std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor;
+#endif
 };
 
 WriterBuffers& writerBuffers()
 {
-    thread_local WriterBuffers buffers;
-    return buffers;
+    return perThread<WriterBuffers>();
 }
 
 // zlib's default level: the files come out a little smaller than zlib makes them there.
@@ -68,6 +77,7 @@ void encode(const MachineState& state, const SgmHeader& header, std::span<std::u
 }
 
 // One gzip member holding `image`, in the thread's buffer.
+#ifndef VANTRIXER_ZLIB_ONLY
 std::span<const std::uint8_t> compress(std::span<const std::uint8_t> image, WriterBuffers& buffers)
 {
     if (!buffers.compressor) {
@@ -82,6 +92,26 @@ std::span<const std::uint8_t> compress(std::span<const std::uint8_t> image, Writ
                                                       packed.data(), packed.size());
     return packed.first(size);  // never empty: the bound always leaves room
 }
+#else
+std::span<const std::uint8_t> compress(std::span<const std::uint8_t> image, WriterBuffers& buffers)
+{
+    z_stream stream{};
+    // 15 + 16: a gzip header and trailer around the deflate data.
+    if (deflateInit2(&stream, compressionLevel, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::bad_alloc();
+    }
+    const std::span<std::uint8_t> packed = buffers.packed.reserve(deflateBound(&stream, image.size()));
+    stream.next_in = const_cast<Bytef*>(image.data());
+    stream.avail_in = static_cast<uInt>(image.size());
+    stream.next_out = packed.data();
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const int finished = deflate(&stream, Z_FINISH);
+    const std::size_t size = stream.total_out;
+    deflateEnd(&stream);
+    // The bound leaves room for everything in one call; anything else is a fault.
+    return finished == Z_STREAM_END ? packed.first(size) : packed.first(0);
+}
+#endif
 
 }  // namespace
 
@@ -94,7 +124,7 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
     SgmHeader header;
     if (Outcome read = readCartridgeTitle(cartridgeName, header.title); !read) {
         return Outcome::failure(read.failure(),
-                                "cartridge image " + cartridgeName.string() + ": " + read.reason());
+                                "cartridge image " + utf8Name(cartridgeName) + ": " + read.reason());
     }
     trace.print(">> rom_name = %s\n", titleText(header.title).c_str());
 

@@ -1,4 +1,5 @@
 #include "translate/conversion.h"
+#include "formats/path_text.h"
 
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
@@ -106,9 +107,9 @@ ConversionResult convertVbaToVantrix(MachineState& state, const std::filesystem:
         result.failedAt = ConversionResult::Stage::read;
         return result;
     }
-    result.warnings = towardsSv0Warnings(state, info.version, sgm.string());
+    result.warnings = towardsSv0Warnings(state, info.version, utf8Name(sgm));
     if (options.unchecked) {
-        if (auto warning = implausibleStateWarning(state, StateFormat::vba, sgm.string())) {
+        if (auto warning = implausibleStateWarning(state, StateFormat::vba, utf8Name(sgm))) {
             result.warnings.insert(result.warnings.begin(), std::move(*warning));
         }
     }
@@ -135,7 +136,7 @@ ConversionResult convertVantrixToVba(MachineState& state, const std::filesystem:
         return result;
     }
     if (options.unchecked) {
-        if (auto warning = implausibleStateWarning(state, StateFormat::vantrix, sv0.string())) {
+        if (auto warning = implausibleStateWarning(state, StateFormat::vantrix, utf8Name(sv0))) {
             result.warnings.push_back(std::move(*warning));
         }
     }

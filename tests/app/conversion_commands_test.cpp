@@ -27,7 +27,7 @@ std::set<std::string> filesUnder(const fs::path& root)
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file()) {
-            files.insert(entry.path().lexically_relative(root).string());
+            files.insert(utf8Name(entry.path().lexically_relative(root)));
         }
     }
     return files;
@@ -227,10 +227,10 @@ TEST_P(CommandFlowTest, ShowsWhatItShouldAndWritesOnlyItsOutput)
     case Run::sgmToSv0: commands.ConvertSgmToSv0(); break;
     case Run::sv0ToSgm: commands.ConvertSv0ToSgm(); break;
     case Run::droppedSgm:
-        commands.ConvertSgmToSv0(ChosenFile{(root / flow.dropped).parent_path(), fs::path(flow.dropped).filename()});
+        commands.ConvertSgmToSv0(ChosenFile{(root / flow.dropped).parent_path(), fs::path(flow.dropped).filename().string()});
         break;
     case Run::droppedSv0:
-        commands.ConvertSv0ToSgm(ChosenFile{(root / flow.dropped).parent_path(), fs::path(flow.dropped).filename()});
+        commands.ConvertSv0ToSgm(ChosenFile{(root / flow.dropped).parent_path(), fs::path(flow.dropped).filename().string()});
         break;
     }
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace vantrixer::testing {
 namespace {
@@ -256,6 +258,7 @@ TEST(BatchToSgm, RomDirFindsEachCartridgeAndAMissingOneFailsOnlyItsFile)
 
 // --- the progress bar ---
 
+#ifndef _WIN32
 struct TerminalRun {
     int exitStatus = -1;
     std::string screen;  // what the terminal received, from stdout and stderr alike
@@ -302,9 +305,13 @@ TerminalRun runOnTerminal(const Arguments& arguments, const std::filesystem::pat
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+#endif
 
 TEST_F(BatchTest, AProgressBarShowsOnATerminalOnly)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "no pseudo-terminal: what a Windows console shows cannot be captured here";
+#else
     const auto terminal = runOnTerminal({"to-sv0", "game1_1.sgm", "game2_1.sgm", "--out-dir", "tty"}, folder.path());
     EXPECT_EQ(terminal.exitStatus, 0);
     EXPECT_TRUE(contains(terminal.screen, "\r[--------------------]  0/2 files")) << terminal.screen;
@@ -324,6 +331,7 @@ TEST_F(BatchTest, AProgressBarShowsOnATerminalOnly)
     const auto file = runCli({"to-sv0", "game1_1.sgm", "game2_1.sgm", "--out-dir", "file"}, folder.path());
     EXPECT_EQ(file.exitStatus, 0);
     EXPECT_FALSE(contains(file.err, "\r")) << file.err;
+#endif
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
+        names.push_back(utf8Name(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -73,6 +73,7 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder)
 
 }  // namespace vantrixer::testing
 
+#ifndef _WIN32  // Windows: cli_fixtures_win32.cpp
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -181,3 +182,4 @@ PipedRun runPiped(const std::vector<std::string>& arguments, const std::filesyst
 }
 
 }  // namespace vantrixer::testing
+#endif

@@ -36,6 +36,7 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder);
 
 namespace vantrixer::testing {
 
+#ifndef _WIN32
 // Starts vantrixer-cli in `folder` with `in`, `out` and `err` as its standard input, output
 // and error (-1: /dev/null), and returns at once.
 pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int in,
@@ -44,6 +45,7 @@ pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem:
 // Waits for `child`, at most `seconds`: one still running then is killed and fails the test.
 // The exit status, or 128 + the signal that ended it.
 int waitForExit(pid_t child, int seconds = 60);
+#endif
 
 struct PipedRun {
     int exitStatus = -1;

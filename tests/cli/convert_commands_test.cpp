@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <string>
+#include <vector>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace vantrixer {
 namespace {
@@ -338,6 +342,7 @@ TEST_F(ConvertCommands, UsageErrorsExitWithTwo)
 
 // --- a write that fails leaves the earlier output as it was ---
 
+#ifndef _WIN32
 bool canCreateIn(const fs::path& folder)
 {
     const fs::path probe = folder / "probe";
@@ -349,9 +354,13 @@ bool canCreateIn(const fs::path& folder)
     ::unlink(probe.c_str());
     return true;
 }
+#endif
 
 TEST_F(ConvertCommands, UnwritableFolderLeavesTheExistingOutput)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows folders have no write permission bit to take away";
+#else
     fs::create_directory(dir / "locked");
     const Bytes sentinel = {'o', 'l', 'd'};
     testing::writeBytes(dir / "locked" / "game.sv0", sentinel);
@@ -365,6 +374,7 @@ TEST_F(ConvertCommands, UnwritableFolderLeavesTheExistingOutput)
     expectOneErrorLine(result, "locked/game.sv0", "read-only folder");
     EXPECT_EQ(testing::readBytes(dir / "locked" / "game.sv0"), sentinel);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "locked"), {}), 1) << "no temporary file left";
+#endif
 }
 
 TEST_F(ConvertCommands, OutputUnderARegularFileFails)
@@ -377,6 +387,7 @@ TEST_F(ConvertCommands, OutputUnderARegularFileFails)
     EXPECT_EQ(testing::readBytes(dir / "plain-file"), Bytes{1});
 }
 
+#ifndef _WIN32
 // The file-size limit stops a write part-way whoever runs the test, root included.
 class FileSizeLimit {
 public:
@@ -400,9 +411,13 @@ private:
     rlimit saved_{};
     void (*previous_)(int) = SIG_DFL;
 };
+#endif
 
 TEST_F(ConvertCommands, WriteCutShortLeavesTheExistingOutput)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file-size limit a test can set for a process";
+#else
     Bytes earlier = testing::readBytes(dir / "game.sv0");
     earlier[0] ^= 0xFF;  // unlike anything the command would write
     testing::writeBytes(dir / "kept.sv0", earlier);
@@ -421,7 +436,43 @@ TEST_F(ConvertCommands, WriteCutShortLeavesTheExistingOutput)
     for (const auto& entry : fs::directory_iterator(dir.path())) {
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "left behind: " << entry.path();
     }
+#endif
 }
+
+#ifdef _WIN32
+// On Windows a file that another program holds open without sharing its deletion cannot be
+// replaced: the conversion must fail, naming the file, and leave both it and the folder as
+// they were. Once the other program lets go, the same command succeeds.
+TEST_F(ConvertCommands, OutputHeldOpenByAnotherProgramIsLeftAsItWas)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"to-sv0", "game1.sgm", "-o", "held.sv0", "-f"}, "held.sv0"},
+        {{"to-sgm", "game.sv0", "--rom", "game.gba", "-o", "held1.sgm", "-f"}, "held1.sgm"},
+    };
+    for (const Case& c : cases) {
+        const Bytes earlier = {'o', 'l', 'd'};
+        testing::writeBytes(dir / c.output, earlier);
+        const HANDLE held = ::CreateFileW((dir / c.output).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        const auto before = std::distance(fs::directory_iterator(dir.path()), {});
+        const CommandResult refused = runCli(c.arguments, dir.path());
+        const auto after = std::distance(fs::directory_iterator(dir.path()), {});
+        ::CloseHandle(held);
+        expectOneErrorLine(refused, c.output, c.arguments[0]);
+        EXPECT_EQ(testing::readBytes(dir / c.output), earlier) << c.output;
+        EXPECT_EQ(after, before) << "no temporary file left beside " << c.output;
+
+        const CommandResult released = runCli(c.arguments, dir.path());
+        EXPECT_EQ(released.exitStatus, 0) << released.err;
+        EXPECT_NE(testing::readBytes(dir / c.output), earlier) << c.output;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace vantrixer

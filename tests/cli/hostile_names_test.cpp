@@ -26,7 +26,12 @@ const NameCase nameCases[] = {
     {"NonAscii", "ゼルダ の伝説 é"},
     {"LeadingDash", "-game"},
     {"LooksLikeAnOption", "--force"},
+#ifdef _WIN32
+    // What cmd.exe and PowerShell make something of; "*", "\\" and "|" are no name there.
+    {"ShellCharacters", "it's $HOME; `ls` & %PATH% ^ (1) [2]"},
+#else
     {"ShellCharacters", "it's $HOME; `ls` * \\ |"},
+#endif
 };
 
 class HostileName : public ::testing::TestWithParam<NameCase> {
@@ -43,7 +48,7 @@ protected:
     {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder.path())) {
-            names.insert(entry.path().filename().string());
+            names.insert(utf8Name(entry.path().filename()));
         }
         return names;
     }
@@ -120,6 +125,54 @@ TEST(HostileNameWithoutEndOfOptions, LeadingDashIsAUsageErrorAndWritesNothing)
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), before) << "a file was written";
 }
+
+
+#ifdef _WIN32
+// Names that Windows does not allow, given as outputs and as inputs: refused with a line that
+// names the file and says why, nothing written, and the input left alone.
+TEST(HostileNameOnWindows, NamesWindowsDoesNotAllowAreRefusedWithAReason)
+{
+    testing::TempDir folder;
+    auto state = testing::variedState(25);
+    ASSERT_TRUE(state);
+    testing::writeCartridge(folder / "game.gba", "NAMED", 192);
+    ASSERT_TRUE(writeVbaFile(*state, folder / "game1.sgm", folder / "game.gba", TraceSink()));
+    const auto before = std::distance(fs::directory_iterator(folder.path()), {});
+    for (const char* name : {"a|b.sgm", "a<b>.sv0", "what?.sv0", "star*.sv0", "quote\".sv0"}) {
+        const testing::CommandResult asOutput = testing::runCli({"to-sv0", "game1.sgm", "-o", name}, folder.path());
+        EXPECT_EQ(asOutput.exitStatus, 1) << name;
+        EXPECT_NE(asOutput.err.find(name), std::string::npos) << asOutput.err;
+        EXPECT_NE(asOutput.err.find("Windows does not allow"), std::string::npos) << asOutput.err;
+
+        const testing::CommandResult asInput = testing::runCli({"info", name}, folder.path());
+        EXPECT_EQ(asInput.exitStatus, 1) << name;
+        EXPECT_NE(asInput.err.find(name), std::string::npos) << asInput.err;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), before) << "something was written";
+}
+
+// Text goes out as Windows programs write it, each line ended by CR LF, and as one line
+// per line: no CR is doubled, none is left without its LF.
+TEST(HostileNameOnWindows, OutputLinesEndInCarriageReturnAndLineFeed)
+{
+    testing::TempDir folder;
+    auto state = testing::variedState(26);
+    ASSERT_TRUE(state);
+    testing::writeCartridge(folder / "game.gba", "NAMED", 192);
+    ASSERT_TRUE(writeVbaFile(*state, folder / "game1.sgm", folder / "game.gba", TraceSink()));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"info", "game1.sgm"}, std::vector<std::string>{"to-sv0", "game1.sgm"},
+          std::vector<std::string>{"--help"}}) {
+        const testing::CommandResult result = testing::runCli(arguments, folder.path());
+        ASSERT_EQ(result.exitStatus, 0) << arguments[0] << ": " << result.err;
+        const std::string& raw = result.rawOut;
+        ASSERT_FALSE(raw.empty()) << arguments[0];
+        EXPECT_TRUE(raw.ends_with("\r\n")) << arguments[0];
+        EXPECT_EQ(std::count(raw.begin(), raw.end(), '\r'), std::count(raw.begin(), raw.end(), '\n')) << arguments[0];
+        EXPECT_EQ(raw.find("\r\r"), std::string::npos) << arguments[0];
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace vantrixer

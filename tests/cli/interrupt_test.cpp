@@ -4,6 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+
+// Ctrl-C reaches a console program through the console it shares with the sender, which a
+// test under wine does not have; the handler is the same InterruptionGuard as on Linux.
+TEST(Interrupt, NeedsPosixSignals)
+{
+    GTEST_SKIP() << "Ctrl-C cannot be sent to a console program from this test on Windows";
+}
+
+#else
+
 #include <algorithm>
 #include <csignal>
 #include <fcntl.h>
@@ -240,3 +251,5 @@ TEST_F(InterruptTest, AConversionWaitingOnAPipeEndsOnTheSignal)
 
 }  // namespace
 }  // namespace vantrixer::testing
+
+#endif

@@ -266,6 +266,9 @@ TEST_F(JudgedInputs, TheInitialStateAndEveryValueEmulatorsWritePass)
 
 TEST_F(JudgedInputs, ControlCharactersInNamesAreEscapedInEveryLine)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows allows no control characters in file names (see HostileNameOnWindows)";
+#endif
     const std::string evil = "e\x1b[2J\r\n\x07";
     const std::string shown = "e\\x1B[2J\\x0D\\x0A\\x07";
     fs::copy_file(folder / "game1.sgm", folder / (evil + "1.sgm"));

@@ -9,14 +9,18 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <zlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
+#endif
 
 namespace vantrixer {
 namespace {
@@ -34,6 +38,13 @@ std::string directionName(Direction direction)
 // Bytes this process has read through system calls so far.
 std::uint64_t bytesReadSoFar()
 {
+#ifdef _WIN32
+    IO_COUNTERS counters{};
+    if (!::GetProcessIoCounters(::GetCurrentProcess(), &counters)) {
+        ADD_FAILURE() << "the system does not tell the bytes read";
+    }
+    return counters.ReadTransferCount;
+#else
     std::ifstream io("/proc/self/io");
     std::string key;
     std::uint64_t value = 0;
@@ -44,14 +55,22 @@ std::uint64_t bytesReadSoFar()
     }
     ADD_FAILURE() << "/proc/self/io does not tell the bytes read";
     return 0;
+#endif
 }
 
 // A pipe that has no writer, a device that never ends: a read must not wait on either.
+#ifdef _WIN32
+class HangGuard {  // ctest's own timeout ends a test program that hangs
+public:
+    ~HangGuard() {}
+};
+#else
 class HangGuard {
 public:
     HangGuard() { ::alarm(30); }  // SIGALRM ends the test program: a hang shows as a failure
     ~HangGuard() { ::alarm(0); }
 };
+#endif
 
 // One gzip member: the streaming deflate of `zeroBytes` zero bytes.
 const Bytes& zeroMember()
@@ -94,10 +113,8 @@ void appendGzipBomb(const fs::path& file)
 // A file that claims 4 GiB without occupying the disk.
 void makeSparseFile(const fs::path& file, std::uint64_t size)
 {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-    ::close(fd);
+    testing::writeBytes(file, {});
+    fs::resize_file(file, size);
 }
 
 class HostileInput : public ::testing::Test {
@@ -164,6 +181,21 @@ const RefusedCase refusedCases[] = {
          fs::create_directory(folder / "state.sgm");
          return folder / "state.sgm";
      }, Failure::notAFile},
+#ifdef _WIN32
+    // The devices every Windows folder holds under these names.
+    {"Nul", [](const fs::path& folder, Direction) { return folder / "NUL"; }, Failure::notAFile},
+    {"Con", [](const fs::path&, Direction) { return fs::path(L"CON"); }, Failure::notAFile},
+    {"NamedPipe", [](const fs::path&, Direction) {
+         static int made = 0;
+         const std::wstring name = L"\\\\.\\pipe\\vantrixer-test-" + std::to_wstring(::GetCurrentProcessId()) +
+                                   L"-" + std::to_wstring(++made);
+         // Left open for the rest of the test program: a pipe whose server never writes.
+         const HANDLE server = ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096,
+                                                  4096, 0, nullptr);
+         EXPECT_NE(server, INVALID_HANDLE_VALUE);
+         return fs::path(name);
+     }, Failure::notAFile},
+#else
     {"FifoWithoutWriter", [](const fs::path& folder, Direction) {
          EXPECT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
          return folder / "pipe";
@@ -175,11 +207,14 @@ const RefusedCase refusedCases[] = {
          fs::create_symlink("/dev/zero", folder / "link.sgm");
          return folder / "link.sgm";
      }, Failure::notAFile},
+#endif
     {"Missing", [](const fs::path& folder, Direction) { return folder / "missing"; }, Failure::cannotOpen},
+#ifndef _WIN32  // symbolic links need a privilege on Windows
     {"LinkLoop", [](const fs::path& folder, Direction) {
          fs::create_symlink("loop.sgm", folder / "loop.sgm");
          return folder / "loop.sgm";
      }, Failure::cannotOpen},
+#endif
     {"Empty", [](const fs::path& folder, Direction) {
          testing::writeBytes(folder / "empty", {});
          return folder / "empty";
@@ -217,6 +252,15 @@ TEST_F(HostileInput, UnreadableFileIsRefused)
 {
     for (const Direction direction : {Direction::toSv0, Direction::toSgm}) {
         const fs::path file = validFile(direction);
+#ifdef _WIN32
+        // What makes a file unreadable there for its owner: another program holds it open
+        // and shares nothing.
+        const HANDLE held = ::CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        expectRefused(direction, file, Failure::cannotOpen);
+        ::CloseHandle(held);
+#else
         ASSERT_EQ(::chmod(file.c_str(), 0), 0);
         if (::geteuid() != 0) {
             expectRefused(direction, file, Failure::cannotOpen);
@@ -245,6 +289,7 @@ TEST_F(HostileInput, UnreadableFileIsRefused)
         }
         EXPECT_EQ(WEXITSTATUS(status), 0) << "an unreadable input was not refused";
         EXPECT_TRUE(fs::is_empty(outputs.path()));
+#endif
     }
 }
 

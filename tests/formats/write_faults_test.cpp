@@ -8,6 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+
+// These faults are made with POSIX process control: fork, mount namespaces, signals and
+// resource limits. On Windows the suite reports itself skipped instead.
+TEST(WriteFault, NeedsPosixProcessControl)
+{
+    GTEST_SKIP() << "read-only mounts, file-size limits, tmpfs and SIGKILL have no Windows counterpart here";
+}
+
+#else
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -303,3 +314,5 @@ INSTANTIATE_TEST_SUITE_P(Formats, WriteFault, ::testing::ValuesIn(writers),
 
 }  // namespace
 }  // namespace vantrixer
+
+#endif

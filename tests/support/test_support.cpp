@@ -8,12 +8,15 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <zlib.h>
+#ifndef _WIN32  // Windows: test_support_win32.cpp
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
+#endif
 
 namespace vantrixer::testing {
 
+#ifndef _WIN32
 TempDir::TempDir()
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "vantrixer-test-XXXXXX").string();
@@ -22,6 +25,7 @@ TempDir::TempDir()
     }
     path_ = pattern;
 }
+#endif
 
 TempDir::~TempDir()
 {
@@ -197,7 +201,11 @@ std::vector<std::uint8_t> gzipBytes(const std::vector<std::uint8_t>& plain)
 std::vector<std::uint8_t> gunzipFile(const std::filesystem::path& file)
 {
     std::vector<std::uint8_t> plain;
+#ifdef _WIN32
+    gzFile stream = gzopen_w(file.c_str(), "rb");
+#else
     gzFile stream = gzopen(file.c_str(), "rb");
+#endif
     if (stream == nullptr) {
         ADD_FAILURE() << "cannot open " << file;
         return plain;
@@ -235,6 +243,7 @@ std::filesystem::path cliBinary()
     return path;
 }
 
+#ifndef _WIN32
 namespace {
 
 std::string slurp(int fd)
@@ -291,10 +300,12 @@ CommandResult runProgram(const std::filesystem::path& binary, const std::vector<
     const int err = ::open(errFile.c_str(), O_RDONLY);
     result.out = slurp(out);
     result.err = slurp(err);
+    result.rawOut = result.out;
     ::close(out);
     ::close(err);
     return result;
 }
+#endif
 
 }  // namespace vantrixer::testing
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/path_text.h"
 #include "state/machine_state.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // `name` is UTF-8, as the command line takes it.
+    std::filesystem::path operator/(const std::string& name) const { return path_ / pathFromUtf8(name); }
 
 private:
     std::filesystem::path path_;
@@ -50,9 +52,16 @@ std::filesystem::path cliBinary();
 
 struct CommandResult {
     int exitStatus = -1;
-    std::string out;
+    std::string out;  // line ends as "\n" on every system
     std::string err;
+    std::string rawOut;  // as written: Windows ends text lines with "\r\n"
 };
+
+#ifdef _WIN32
+// The command line that starts `program` with `arguments` (UTF-8), quoted so that the C
+// runtime's parser gives the arguments back as they are.
+std::wstring windowsCommandLine(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+#endif
 
 // Runs vantrixer-cli with `arguments` in `workingFolder`, capturing its output.
 CommandResult runCli(const std::vector<std::string>& arguments,

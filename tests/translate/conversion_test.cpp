@@ -197,7 +197,7 @@ TEST_F(Conversion, WarnsAboutVersionsOtherThanTheTwoKnownOnes)
         ASSERT_EQ(result.warnings.size(), warns ? 1u : 0u) << "version " << version;
         if (warns) {
             EXPECT_EQ(result.warnings[0].kind, ConversionWarning::Kind::unknownSgmVersion);
-            EXPECT_NE(result.warnings[0].text.find(sgm.string()), std::string::npos);
+            EXPECT_NE(result.warnings[0].text.find(utf8Name(sgm)), std::string::npos);
             EXPECT_NE(result.warnings[0].text.find("made by an emulator version whose layout may differ; "
                                                    "the converted state may not load"),
                       std::string::npos)

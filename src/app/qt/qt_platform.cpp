@@ -1,0 +1,74 @@
+#include "app/qt/qt_platform.h"
+
+#include "app/qt/qt_paths.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace vantrixer::app {
+namespace {
+
+// A name box that holds a pattern filters the listing rather than naming a file: the
+// pattern the dialog opens with shows only the expected kind, and one the user types
+// ("*.bak") shows that kind instead of being taken for a file name.
+class OpenFileDialog final : public QFileDialog {
+public:
+    OpenFileDialog(QWidget* owner, const QString& pattern, const QString& folder) : QFileDialog(owner)
+    {
+        setObjectName(QString::fromLatin1(openFileDialogName));
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        // Any name is accepted, also one of a file that does not exist: the read then says so.
+        setFileMode(QFileDialog::AnyFile);
+        setDirectory(folder);
+        setNameFilter(pattern);
+        selectFile(pattern);
+    }
+
+protected:
+    void accept() override
+    {
+        const auto* nameBox = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = nameBox ? nameBox->text().trimmed() : QString();
+        if (typed.contains(u'*') || typed.contains(u'?')) {
+            setNameFilter(typed);
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+}  // namespace
+
+std::optional<ChosenFile> QtPlatform::chooseFileToOpen(const std::string& pattern,
+                                                       const std::filesystem::path& folder)
+{
+    OpenFileDialog dialog(owner_, QString::fromStdString(pattern), qtFromPath(folder));
+    if (dialog.exec() != QDialog::Accepted) {
+        return std::nullopt;
+    }
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) {
+        return std::nullopt;
+    }
+    const QFileInfo chosen(files.front());
+    return ChosenFile{pathFromQt(chosen.absolutePath()), nameFromQt(chosen.fileName())};
+}
+
+void QtPlatform::showMessage(const std::string& text)
+{
+    QMessageBox box(owner_);
+    box.setObjectName(QString::fromLatin1(messageBoxName));
+    // No caption of the program's own: the desktop shows the program's name.
+    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(qtFromText(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace vantrixer::app
