@@ -41,14 +41,9 @@ AffineParameters affineAt(const MachineState& state, std::size_t first)
 }
 
 // A window register holds its first edge in the high byte and the edge after it in the low.
-WindowRange windowRangeOf(std::uint16_t value, unsigned limit)
+WindowRange windowRangeOf(std::uint16_t value)
 {
-    WindowRange range{static_cast<unsigned>(value >> 8), static_cast<unsigned>(value & 0xFF)};
-    // An end past the screen, or one before the start, runs to the screen's edge.
-    if (range.end > limit || range.first > range.end) {
-        range.end = limit;
-    }
-    return range;
+    return {static_cast<unsigned>(value >> 8), static_cast<unsigned>(value & 0xFF)};
 }
 
 unsigned coefficient(unsigned value)
@@ -65,6 +60,7 @@ DisplayRegisters displayRegistersOf(const MachineState& state)
     const std::uint16_t control = io[reg::displayControl];
     regs.mode = control & 7;
     regs.frameSelect = (control >> 4) & 1;
+    regs.hblankFree = (control >> 5) & 1;
     regs.objects1D = (control >> 6) & 1;
     regs.forcedBlank = (control >> 7) & 1;
     regs.enabledLayers = (control >> 8) & 0x1F;
@@ -80,10 +76,10 @@ DisplayRegisters displayRegistersOf(const MachineState& state)
     regs.affine[0] = affineAt(state, reg::affineBg2);
     regs.affine[1] = affineAt(state, reg::affineBg3);
 
-    regs.windowX[0] = windowRangeOf(io[reg::window0Horizontal], 240);
-    regs.windowX[1] = windowRangeOf(io[reg::window1Horizontal], 240);
-    regs.windowY[0] = windowRangeOf(io[reg::window0Vertical], 160);
-    regs.windowY[1] = windowRangeOf(io[reg::window1Vertical], 160);
+    regs.windowX[0] = windowRangeOf(io[reg::window0Horizontal]);
+    regs.windowX[1] = windowRangeOf(io[reg::window1Horizontal]);
+    regs.windowY[0] = windowRangeOf(io[reg::window0Vertical]);
+    regs.windowY[1] = windowRangeOf(io[reg::window1Vertical]);
     regs.window0Layers = io[reg::windowInside] & 0x3F;
     regs.window1Layers = (io[reg::windowInside] >> 8) & 0x3F;
     regs.outsideLayers = io[reg::windowOutside] & 0x3F;

@@ -44,6 +44,8 @@ struct AffineParameters {
     std::int32_t x = 0, y = 0;
 };
 
+// A window's columns or lines. With the end before the start the window wraps around the
+// screen's edge: it covers from the start to the edge and from 0 up to the end.
 struct WindowRange {
     unsigned first = 0;  // first line or column inside
     unsigned end = 0;    // first one outside again
@@ -64,6 +66,7 @@ enum class BlendEffect { none, alpha, brighten, darken };
 struct DisplayRegisters {
     unsigned mode = 0;
     bool frameSelect = false;
+    bool hblankFree = false;  // the sprite unit gives up part of each line's time
     bool objects1D = false;
     bool forcedBlank = false;
     unsigned enabledLayers = 0;  // bit n: BG n; bit 4: OBJ

@@ -1,10 +1,14 @@
 #include "picture/sprites.h"
 
+#include <algorithm>
+#include <array>
+
 namespace vantrixer::picture {
 namespace {
 
 constexpr unsigned spriteCount = 128;
 constexpr unsigned firstBitmapModeTile = 512;  // tiles below it hold the bitmap in modes 3 to 5
+constexpr unsigned missingTexel = 0x100;       // a texel of a tile the sprites cannot use
 
 enum class SpriteMode { normal, semiTransparent, objectWindow, none };
 
@@ -80,7 +84,8 @@ bool texelAt(const Sprite& sprite, unsigned bx, unsigned by, unsigned& u, unsign
     return true;
 }
 
-// Colour index of texel (u, v), 0 meaning transparent. `tileLimit`: the first usable tile.
+// Colour index of texel (u, v), 0 meaning transparent, or `missingTexel` when its tile lies
+// below `tileLimit`, the first usable one.
 unsigned colourIndexAt(const Sprite& sprite, unsigned u, unsigned v, bool mapping1D, unsigned tileLimit,
                        const VideoMemory& memory)
 {
@@ -90,7 +95,7 @@ unsigned colourIndexAt(const Sprite& sprite, unsigned u, unsigned v, bool mappin
     const unsigned first = sprite.colours256 && !mapping1D ? sprite.tile & ~1u : sprite.tile;
     const unsigned tile = (first + (v / 8) * rowStride + (u / 8) * step) & 0x3FF;
     if (tile < tileLimit) {
-        return 0;
+        return missingTexel;
     }
     const std::uint32_t base = VideoMemory::objectTileBase + tile * 32;
     if (sprite.colours256) {
@@ -100,40 +105,84 @@ unsigned colourIndexAt(const Sprite& sprite, unsigned u, unsigned v, bool mappin
     return (u & 1) ? pair >> 4 : pair & 0xF;
 }
 
-void drawSprite(const Sprite& sprite, const DisplayRegisters& regs, const VideoMemory& memory, ObjectPixels& out)
+// The sprite unit's time for one line, in cycles, and what it spends: every sprite entry it
+// looks at, each pixel of a sprite drawn on the line and, for an affine sprite, its set-up.
+// Once a line's time runs out, the rest of the pixels and sprites on it are not drawn.
+constexpr int lineCycles = 1226;
+constexpr int lineCyclesHblankFree = 954;
+constexpr int cyclesPerEntry = 2;
+constexpr int affineSetupCycles = 8;
+constexpr int affineCyclesPerPixel = 2;
+
+// Draws line `line` of the sprite, spending from `cycles` as it goes.
+void drawSpriteLine(const Sprite& sprite, unsigned line, const DisplayRegisters& regs, const VideoMemory& memory,
+                    int& cycles, ObjectPixels& out)
 {
+    const unsigned by = (line - sprite.y) & 0xFF;
+    if (by >= sprite.box.height) {
+        return;
+    }
+    // A sprite that starts past the right edge but runs over 511 shows from column 0; the
+    // part left of the screen costs nothing.
+    const unsigned hidden = sprite.x + sprite.box.width > 512 ? 512 - sprite.x : 0;
+    if (sprite.x >= screenWidth && hidden == 0) {
+        return;
+    }
+    if (sprite.mode == SpriteMode::objectWindow) {
+        // Its area costs its visible width, but the sprite's time is not checked for it.
+        const unsigned visible = std::min(sprite.box.width - hidden, screenWidth - (sprite.x + hidden) % 512);
+        cycles -= sprite.affine ? affineSetupCycles + affineCyclesPerPixel * static_cast<int>(visible)
+                                : static_cast<int>(visible) - cyclesPerEntry;
+    } else if (sprite.affine) {
+        if (cycles <= 0) {
+            return;
+        }
+        cycles -= affineSetupCycles;
+    } else {
+        cycles += cyclesPerEntry;  // a plain sprite's entry costs nothing beyond its pixels
+    }
     const unsigned tileLimit = regs.mode >= 3 ? firstBitmapModeTile : 0;
     const MosaicSize mosaic = sprite.mosaic ? regs.objectMosaic : MosaicSize{};
-    for (unsigned line = 0; line < screenHeight; ++line) {
-        const unsigned by = (line - sprite.y) & 0xFF;
-        if (by >= sprite.box.height) {
+    const int pixelCycles = sprite.affine ? affineCyclesPerPixel : 1;
+    for (unsigned bx = 0; bx < sprite.box.width; ++bx) {
+        if (sprite.mode != SpriteMode::objectWindow && bx >= hidden) {
+            cycles -= pixelCycles;
+        }
+        if (cycles < 0 && sprite.mode != SpriteMode::objectWindow) {
             continue;
         }
-        for (unsigned bx = 0; bx < sprite.box.width; ++bx) {
-            const unsigned x = (sprite.x + bx) & 0x1FF;
-            if (x >= screenWidth) {
-                continue;
-            }
-            unsigned u = 0, v = 0;
-            if (!texelAt(sprite, mosaicSnap(bx, mosaic.width), mosaicSnap(by, mosaic.height), u, v)) {
-                continue;
-            }
-            const unsigned index = colourIndexAt(sprite, u, v, regs.objects1D, tileLimit, memory);
-            if (index == 0) {
-                continue;
-            }
-            const std::size_t at = std::size_t{line} * screenWidth + x;
-            if (sprite.mode == SpriteMode::objectWindow) {
-                out.inObjectWindow[at] = true;
-                continue;
-            }
-            if (out.priority[at] <= sprite.priority) {
-                continue;  // an earlier sprite of the same or a lower priority number is in front
-            }
-            out.colour[at] = memory.colour(256 + (sprite.colours256 ? index : sprite.paletteBank * 16 + index));
-            out.priority[at] = static_cast<std::uint8_t>(sprite.priority);
-            out.semiTransparent[at] = sprite.mode == SpriteMode::semiTransparent;
+        const unsigned x = (sprite.x + bx) & 0x1FF;
+        if (x >= screenWidth) {
+            continue;
         }
+        unsigned u = 0, v = 0;
+        if (!texelAt(sprite, mosaicSnap(bx, mosaic.width), mosaicSnap(by, mosaic.height), u, v)) {
+            continue;
+        }
+        const unsigned index = colourIndexAt(sprite, u, v, regs.objects1D, tileLimit, memory);
+        if (index == missingTexel) {
+            continue;
+        }
+        const std::size_t at = std::size_t{line} * screenWidth + x;
+        if (index == 0) {
+            // The emulator lets a see-through texel raise the priority of the pixel an
+            // earlier sprite left there, so that pixel can come in front of a background.
+            if (sprite.mode != SpriteMode::objectWindow && out.colour[at] != transparent &&
+                sprite.priority < out.priority[at]) {
+                out.priority[at] = static_cast<std::uint8_t>(sprite.priority);
+            }
+            continue;
+        }
+        if (sprite.mode == SpriteMode::objectWindow) {
+            out.inObjectWindow[at] = true;
+            continue;
+        }
+        if (out.priority[at] <= sprite.priority) {
+            continue;  // an earlier sprite of the same or a lower priority number is in front
+        }
+        out.colour[at] = memory.colour(256 + (sprite.colours256 ? index : sprite.paletteBank * 16 + index));
+        out.priority[at] = static_cast<std::uint8_t>(sprite.priority);
+        out.semiTransparent[at] = sprite.mode == SpriteMode::semiTransparent;
     }
 }
 
@@ -142,10 +191,25 @@ void drawSprite(const Sprite& sprite, const DisplayRegisters& regs, const VideoM
 void renderSprites(const DisplayRegisters& regs, const VideoMemory& memory, ObjectPixels& out)
 {
     out.clear();
+    std::array<Sprite, spriteCount> sprites{};
+    std::array<bool, spriteCount> shown{};
     for (unsigned index = 0; index < spriteCount; ++index) {
-        Sprite sprite;
-        if (decodeSprite(memory, index, sprite)) {
-            drawSprite(sprite, regs, memory, out);
+        shown[index] = decodeSprite(memory, index, sprites[index]);
+        // Object-window sprites take the sprite unit's time only while that window is on.
+        if (shown[index] && sprites[index].mode == SpriteMode::objectWindow && !regs.objectWindow) {
+            shown[index] = false;
+        }
+    }
+    for (unsigned line = 0; line < screenHeight; ++line) {
+        int cycles = regs.hblankFree ? lineCyclesHblankFree : lineCycles;
+        for (unsigned index = 0; index < spriteCount; ++index) {
+            cycles -= cyclesPerEntry;
+            if (cycles <= 0) {
+                break;
+            }
+            if (shown[index]) {
+                drawSpriteLine(sprites[index], line, regs, memory, cycles, out);
+            }
         }
     }
 }

@@ -8,7 +8,8 @@ namespace vantrixer::picture {
 
 // Draws the 128 sprites of sprite memory: where several cover a pixel, the one of the
 // lowest priority number is in front, and of those the one that comes first in memory.
-// Object-window sprites only mark their area.
+// Object-window sprites only mark their area. Each line shows only the sprite pixels the
+// sprite unit has time for in that line, in memory order.
 void renderSprites(const DisplayRegisters& regs, const VideoMemory& memory, ObjectPixels& out);
 
 struct SpriteSize {

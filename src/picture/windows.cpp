@@ -7,7 +7,10 @@ constexpr std::uint8_t everything = 0x3F;
 
 bool inside(const WindowRange& range, unsigned value)
 {
-    return value >= range.first && value < range.end;
+    if (range.first <= range.end) {
+        return value >= range.first && value < range.end;
+    }
+    return value >= range.first || value < range.end;
 }
 
 }  // namespace

@@ -94,18 +94,26 @@ TEST(Compositing, WindowsShowTheirLayersUpToTheirEdges)
         EXPECT_EQ(frame.at(c.x, c.y), c.expected) << c.x << "," << c.y;
     }
 
-    // An edge past the screen, or before the start, means the screen's edge.
+    // An end past the screen means the screen's edge; an end before the start wraps around
+    // it: window 0 covers columns 200-239 and 0-99, and lines 150-159 and 0-9; window 1
+    // (below it) columns 100-199 of lines 20-159.
     Scene odd = solidLayers();
-    odd.reg(reg::displayControl, bgOn(0) | bgOn(1) | (1 << 13));
+    odd.reg(reg::displayControl, bgOn(0) | bgOn(1) | (1 << 13) | (1 << 14));
     odd.reg(reg::window0Horizontal, 200 << 8 | 100);
-    odd.reg(reg::window0Vertical, 0 << 8 | 250);
-    odd.reg(reg::windowInside, 0x02);
+    odd.reg(reg::window0Vertical, 150 << 8 | 10);
+    odd.reg(reg::window1Horizontal, 100 << 8 | 250);
+    odd.reg(reg::window1Vertical, 20 << 8 | 250);
+    odd.reg(reg::windowInside, 0x02 | 0x00 << 8);
     odd.reg(reg::windowOutside, 0x01);
+    const Case oddCases[] = {
+        {200, 0, colourB},   {239, 9, colourB},   {0, 150, colourB},   {99, 159, colourB},
+        {199, 0, colourA},   {100, 9, colourA},   {50, 10, colourA},   {50, 149, colourA},
+        {100, 20, backdrop}, {150, 159, backdrop}, {99, 20, colourA},  {150, 19, colourA},
+    };
     const auto oddFrame = odd.render();
-    EXPECT_EQ(oddFrame.at(199, 159), colourA);
-    EXPECT_EQ(oddFrame.at(200, 159), colourB);
-    EXPECT_EQ(oddFrame.at(239, 0), colourB);
-    EXPECT_EQ(oddFrame.at(50, 0), colourA);
+    for (const Case& c : oddCases) {
+        EXPECT_EQ(oddFrame.at(c.x, c.y), c.expected) << c.x << "," << c.y;
+    }
 }
 
 TEST(Compositing, BlendingAndBrightnessMixKnownColours)

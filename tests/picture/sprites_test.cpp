@@ -180,5 +180,88 @@ TEST(Sprites, WrapAtTheEdgesAndTakeTheirOrderFromPriorityThenIndex)
     }
 }
 
+TEST(Sprites, ASeeThroughTexelLendsItsPriorityToAnEarlierSpritesPixel)
+{
+    // BG0 (priority 1) is solid colour 4 everywhere; an opaque sprite in colour 1 and a
+    // wholly see-through one (tile 1 is empty) lie on top of each other at (10, 10).
+    struct Case {
+        unsigned opaquePriority, clearPriority;
+        bool clearFirst;
+        std::uint16_t expected;
+    };
+    const std::uint16_t layer = bgr(9, 9, 9);
+    const Case cases[] = {
+        {2, 0, false, palette[1]},  // the later see-through sprite brings it in front of BG0
+        {2, 1, false, palette[1]},  // as far as BG0's own priority
+        {2, 2, false, layer},       // no better priority, nothing changes
+        {2, 3, false, layer},
+        {2, 0, true, layer},        // an earlier see-through sprite has no pixel to lend to
+        {0, 3, false, palette[1]},  // a worse priority does not push the pixel back
+    };
+    for (const Case& c : cases) {
+        Scene scene = spriteScene();
+        scene.colour(4, layer);
+        scene.solidTile4(0, 0, 4);
+        scene.reg(reg::backgroundControl, 1 | 31 << 8);
+        scene.reg(reg::displayControl, objOn | 1 << 8);
+        scene.solidTile4(objectTiles, 0, 1);
+        const auto opaque = static_cast<std::uint16_t>(0 | c.opaquePriority << 10);
+        const auto clear = static_cast<std::uint16_t>(1 | c.clearPriority << 10);
+        scene.sprite(0, 10, 10, c.clearFirst ? clear : opaque);
+        scene.sprite(1, 10, 10, c.clearFirst ? opaque : clear);
+        const auto frame = scene.render();
+        EXPECT_EQ(frame.at(12, 12), c.expected) << c.opaquePriority << " " << c.clearPriority << " " << c.clearFirst;
+        EXPECT_EQ(frame.at(30, 30), layer);
+    }
+}
+
+TEST(Sprites, ALineDrawsOnlyAsManySpritePixelsAsTheSpriteUnitHasTimeFor)
+{
+    // `clear` see-through 64 x 64 sprites at (0, 0) take time without showing; then a solid
+    // 64 x 64 sprite at (100, 0) in colour 1 and an 8 x 8 one at (200, 10) in colour 2, both on
+    // line 10, and one more at (150, 70), alone on its line. A line has 1226 cycles (954 with
+    // the H-blank interval free); each entry costs 2, a plain sprite 1 a pixel instead of its
+    // entry, an affine one 8 more and 2 a pixel. So 19 plain sprites leave 1226 - 19 * 64 = 10
+    // pixels, 14 with the H-blank free 954 - 14 * 64 = 58; 8 affine ones 1226 - 8 * 138 = 122,
+    // enough for the rest, and 9 more than the whole line.
+    struct Case {
+        unsigned clear;
+        bool affine, hblankFree;
+        unsigned solidPixels;
+        bool laterShown;
+    };
+    const Case cases[] = {
+        {10, false, false, 64, true}, {19, false, false, 10, false}, {14, false, true, 58, false},
+        {9, true, false, 0, false},   {8, true, false, 64, true},
+    };
+    for (const Case& c : cases) {
+        Scene scene = spriteScene();
+        scene.reg(reg::displayControl, static_cast<std::uint16_t>(objOn | mapping1D | (c.hblankFree << 5)));
+        for (unsigned tile = 64; tile < 128; ++tile) {
+            scene.solidTile4(objectTiles, tile, 1);
+        }
+        scene.solidTile4(objectTiles, 128, 2);
+        scene.spriteMatrix(0, 0x100, 0, 0, 0x100);
+        unsigned n = 0;
+        for (; n < c.clear; ++n) {
+            scene.sprite(n, static_cast<std::uint16_t>(c.affine << 8), 3 << 14, 0);
+        }
+        scene.sprite(n, 0, 100 | 3 << 14, 64);
+        scene.sprite(n + 1, 10, 200, 128 | 1 << 12);
+        scene.sprite(n + 2, 70, 150, 128 | 1 << 12);
+        scene.objectColour(16 + 2, palette[2]);
+        const auto frame = scene.render();
+        const auto what = ::testing::Message() << c.clear << (c.affine ? " affine" : "") << (c.hblankFree ? " free" : "");
+        if (c.solidPixels > 0) {
+            EXPECT_EQ(frame.at(100 + c.solidPixels - 1, 10), palette[1]) << what;
+        }
+        if (c.solidPixels < 64) {
+            EXPECT_EQ(frame.at(100 + c.solidPixels, 10), backdrop) << what;
+        }
+        EXPECT_EQ(frame.at(200, 10), c.laterShown ? palette[2] : backdrop) << what;
+        EXPECT_EQ(frame.at(150, 70), palette[2]) << what;
+    }
+}
+
 }  // namespace
 }  // namespace vantrixer::testing
