@@ -36,12 +36,20 @@ ParsedCommand parseCommand(std::span<const std::string> arguments, std::span<con
 std::optional<std::string> refusalToReplace(const std::filesystem::path& output, bool force)
 {
     // A device, a FIFO or standard output is written through: nothing there is replaced.
-    if (force || AtomicFile::writesThrough(output)) {
+    if (AtomicFile::writesThrough(output)) {
         return std::nullopt;
     }
     // Through links: a link that leads nowhere yet replaces nothing; its target is made.
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::status(output, error)) || error.value() == ELOOP) {
+    const std::filesystem::file_status status = std::filesystem::status(output, error);
+    // No --force makes a folder a file: say so rather than ask for it.
+    if (std::filesystem::is_directory(status)) {
+        return utf8Name(output) + ": is a folder; name a file to write, or use --out-dir";
+    }
+    if (force) {
+        return std::nullopt;
+    }
+    if (std::filesystem::exists(status) || error.value() == ELOOP) {
         return utf8Name(output) + ": already exists; use --force to replace it";
     }
     return std::nullopt;

@@ -202,6 +202,34 @@ TEST_F(ConvertCommands, ExistingOutputIsKeptUnlessForced)
     }
 }
 
+// A folder is never replaced, and --force does not change that: the message says what it is.
+TEST_F(ConvertCommands, AFolderAsTheOutputIsNamedAsSuchWithOrWithoutForce)
+{
+    fs::create_directory(dir / "saves");
+    testing::writeBytes(dir / "saves" / "inside.txt", {'k', 'e', 'e', 'p'});
+    const std::vector<std::vector<std::string>> commands = {
+        {"to-sv0", "game1.sgm", "-o", "saves"},
+        {"to-sgm", "game.sv0", "--rom", "game.gba", "-o", "saves/"},
+        {"extract-save", "game1.sgm", "--type", "flash", "-o", "saves"},
+        {"preview", "game1.sgm", "-o", "saves"},
+    };
+    for (const auto& command : commands) {
+        for (const bool force : {false, true}) {
+            std::vector<std::string> arguments = command;
+            if (force) {
+                arguments.push_back("--force");
+            }
+            const CommandResult result = runCli(arguments, dir.path());
+            SCOPED_TRACE(arguments[0] + (force ? " --force" : ""));
+            expectOneErrorLine(result, "saves", "a folder as the output");
+            EXPECT_NE(result.err.find(": is a folder"), std::string::npos) << result.err;
+            const auto entries = std::distance(fs::directory_iterator(dir / "saves"), fs::directory_iterator());
+            EXPECT_EQ(entries, 1);
+            EXPECT_EQ(testing::readBytes(dir / "saves" / "inside.txt"), (Bytes{'k', 'e', 'e', 'p'}));
+        }
+    }
+}
+
 TEST_F(ConvertCommands, BaseSuppliesWhatTheInputDoesNotCarry)
 {
     // to-sv0: a `.sgm` carries no opaqueState; it comes from the earlier `.sv0`.
