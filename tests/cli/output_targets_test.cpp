@@ -296,15 +296,10 @@ std::pair<int, std::string> runOnTerminal(const Arguments& arguments, const std:
     int master = -1;
     const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (child == 0) {
-        const std::string program = cliBinary().string();
-        std::vector<std::string> copies(arguments);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (std::string& argument : copies) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
+        std::vector<std::string> storage;
+        const std::vector<char*> argv = cliCommandLine(arguments, storage);
         if (::chdir(folder.c_str()) == 0) {
-            ::execv(program.c_str(), argv.data());
+            ::execv(argv[0], argv.data());
         }
         ::_exit(127);
     }
