@@ -85,16 +85,23 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder)
 
 namespace vantrixer::testing {
 
-pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int in,
-               int out, int err)
+std::vector<char*> cliCommandLine(const std::vector<std::string>& arguments, std::vector<std::string>& storage)
 {
-    const std::string program = cliBinary().string();
-    std::vector<std::string> copies(arguments);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (std::string& argument : copies) {
+    storage.assign(1, cliBinary().string());
+    storage.insert(storage.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : storage) {
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    return argv;
+}
+
+pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int in,
+               int out, int err)
+{
+    std::vector<std::string> storage;
+    const std::vector<char*> argv = cliCommandLine(arguments, storage);
     const pid_t child = ::fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_RDWR);
@@ -105,7 +112,7 @@ pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem:
             ::_exit(126);
         }
         ::closefrom(3);
-        ::execv(program.c_str(), argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     EXPECT_GT(child, 0) << "fork failed";

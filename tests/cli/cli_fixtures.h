@@ -37,6 +37,10 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder);
 namespace vantrixer::testing {
 
 #ifndef _WIN32
+// The command line for execv that runs vantrixer-cli with `arguments`: the program first,
+// a null last. The pointers lead into `storage`, which must outlive them.
+std::vector<char*> cliCommandLine(const std::vector<std::string>& arguments, std::vector<std::string>& storage);
+
 // Starts vantrixer-cli in `folder` with `in`, `out` and `err` as its standard input, output
 // and error (-1: /dev/null), and returns at once.
 pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int in,

@@ -1,6 +1,6 @@
 // Outputs that are not plain new files, through the real binary: devices, FIFOs, links,
 // an input given again as the output, standard input and output, and --out-dir folders.
-#include "cli_fixtures.h"
+#include "output_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,6 @@
 namespace vantrixer::testing {
 namespace {
 
-using Arguments = std::vector<std::string>;
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-std::vector<std::uint8_t> bytesOf(const std::string& text)
-{
-    return {text.begin(), text.end()};
-}
-
 // No temporary file may be left anywhere in `folder`.
 void expectNoTemporaryFiles(const std::filesystem::path& folder)
 {
@@ -35,30 +23,6 @@ void expectNoTemporaryFiles(const std::filesystem::path& folder)
         EXPECT_FALSE(entry.path().filename().string().starts_with(".vantrixer-")) << entry.path();
     }
 }
-
-// game1.sgm and game.sv0 (with game.gba), and the .sv0 and .sgm the binary makes of them.
-class OutputTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        auto state = variedState(5);
-        writeSgm(*state, folder / "game1.sgm", "GAME");
-        writeSv0(*state, folder / "game.sv0");
-        writeCartridge(folder / "game.gba", "GAME");
-        std::filesystem::create_directory(folder / "reference");
-        ASSERT_EQ(runCli({"to-sv0", "game1.sgm", "-o", "reference/game.sv0"}, folder.path()).exitStatus, 0);
-        ASSERT_EQ(runCli({"to-sgm", "game.sv0", "--rom", "game.gba", "-o", "reference/game1.sgm"},
-                         folder.path())
-                      .exitStatus,
-                  0);
-        sv0 = withoutMemoryMap(readBytes(folder / "reference" / "game.sv0"));
-        sgm = readBytes(folder / "reference" / "game1.sgm");
-    }
-
-    TempDir folder;
-    std::vector<std::uint8_t> sv0;  // memory map zeroed
-    std::vector<std::uint8_t> sgm;
-};
 
 TEST_F(OutputTest, DevicesAreWrittenThroughWithoutForceAndNeverReplaced)
 {
@@ -332,15 +296,10 @@ std::pair<int, std::string> runOnTerminal(const Arguments& arguments, const std:
     int master = -1;
     const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
     if (child == 0) {
-        const std::string program = cliBinary().string();
-        std::vector<std::string> copies(arguments);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (std::string& argument : copies) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
+        std::vector<std::string> storage;
+        const std::vector<char*> argv = cliCommandLine(arguments, storage);
         if (::chdir(folder.c_str()) == 0) {
-            ::execv(program.c_str(), argv.data());
+            ::execv(argv[0], argv.data());
         }
         ::_exit(127);
     }

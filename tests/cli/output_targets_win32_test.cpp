@@ -1,7 +1,7 @@
 // Where the outputs go on Windows, through the real binary: the device NUL, an output that
 // is one of the inputs however it is spelled (Windows names are case-blind, hard links share
 // a file index), and "-" for standard input and output, whose bytes must pass unchanged.
-#include "cli_fixtures.h"
+#include "output_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +9,6 @@
 
 namespace vantrixer::testing {
 namespace {
-
-using Arguments = std::vector<std::string>;
-
-bool contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-std::vector<std::uint8_t> bytesOf(const std::string& text)
-{
-    return {text.begin(), text.end()};
-}
 
 std::map<std::string, std::vector<std::uint8_t>> snapshot(const std::filesystem::path& folder)
 {
@@ -32,29 +20,6 @@ std::map<std::string, std::vector<std::uint8_t>> snapshot(const std::filesystem:
     }
     return files;
 }
-
-class OutputTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        auto state = variedState(5);
-        writeSgm(*state, folder / "game1.sgm", "GAME");
-        writeSv0(*state, folder / "game.sv0");
-        writeCartridge(folder / "game.gba", "GAME");
-        std::filesystem::create_directory(folder / "reference");
-        ASSERT_EQ(runCli({"to-sv0", "game1.sgm", "-o", "reference/game.sv0"}, folder.path()).exitStatus, 0);
-        ASSERT_EQ(runCli({"to-sgm", "game.sv0", "--rom", "game.gba", "-o", "reference/game1.sgm"},
-                         folder.path())
-                      .exitStatus,
-                  0);
-        sv0 = withoutMemoryMap(readBytes(folder / "reference" / "game.sv0"));
-        sgm = readBytes(folder / "reference" / "game1.sgm");
-    }
-
-    TempDir folder;
-    std::vector<std::uint8_t> sv0;  // memory map zeroed
-    std::vector<std::uint8_t> sgm;
-};
 
 TEST_F(OutputTest, NulIsWrittenThroughWithoutForceAndNothingIsCreated)
 {
