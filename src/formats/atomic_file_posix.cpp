@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -96,7 +97,16 @@ Outcome AtomicFile::writeAll(std::span<const std::uint8_t> bytes)
         if (interruptingSignal() != 0) {
             return platform::interruptedWrite();
         }
-        const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        // A FIFO or device may keep a write waiting for its reader: wait for room first, and
+        // write no more than a pipe then takes without blocking, so a signal always ends it.
+        std::size_t chunk = bytes.size() - done;
+        if (through_) {
+            if (!waitForDescriptorOrSignal(fd_, POLLOUT)) {
+                return platform::interruptedWrite();
+            }
+            chunk = std::min<std::size_t>(chunk, PIPE_BUF);
+        }
+        const ssize_t put = ::write(fd_, bytes.data() + done, chunk);
         if (put < 0) {
             if (errno == EINTR) {
                 continue;
@@ -110,6 +120,15 @@ Outcome AtomicFile::writeAll(std::span<const std::uint8_t> bytes)
 
 Outcome AtomicFile::writeAll(std::span<const std::span<const std::uint8_t>> pieces)
 {
+    if (through_) {
+        // Written a bounded piece at a time, so that a signal ends a wait for the reader.
+        for (const std::span<const std::uint8_t> piece : pieces) {
+            if (Outcome written = writeAll(piece); !written) {
+                return written;
+            }
+        }
+        return Outcome::success();
+    }
     std::vector<iovec> left;
     left.reserve(pieces.size());
     for (const std::span<const std::uint8_t> piece : pieces) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,6 +65,10 @@ Outcome platform::startKeepingStandardInput()
 Outcome platform::readStandardInput(std::span<std::uint8_t> buffer, std::size_t& got)
 {
     for (;;) {
+        // A pipe may keep a read waiting for its writer; a signal must end that wait.
+        if (!waitForDescriptorOrSignal(STDIN_FILENO, POLLIN)) {
+            return Outcome::failure(Failure::cannotOpen, "interrupted");
+        }
         const ssize_t read = ::read(STDIN_FILENO, buffer.data(), buffer.size());
         if (read < 0 && errno == EINTR && interruptingSignal() == 0) {
             continue;

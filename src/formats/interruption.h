@@ -16,4 +16,11 @@ public:
 // The signal that asked the process to stop, or 0.
 int interruptingSignal();
 
+#ifndef _WIN32
+// Waits until `fd` is ready for `events` (poll's POLLIN or POLLOUT) or a stopping signal
+// has come, whichever is first; false when a signal came. A signal that arrives just before
+// the wait begins is seen too, so a read or write that follows never blocks past it.
+bool waitForDescriptorOrSignal(int fd, short events);
+#endif
+
 }  // namespace vantrixer

@@ -203,6 +203,28 @@ TEST_F(InterruptTest, ASingleConversionLeavesEitherTheOldOutputOrTheNewOne)
 
 // A conversion waiting on a pipe, to write to it or to read from it, ends on the signal
 // instead of waiting on.
+// A signal may come at any moment while the program reads standard input from a writer
+// that has stopped: also between two reads, too late to break the next read's wait. It must
+// end the program all the same. 80 moments, 25 us apart, right after the last bytes went in.
+TEST_F(InterruptTest, ASignalAtAnyMomentEndsAWaitForStandardInput)
+{
+    const auto input = readBytes(folder / "in" / "s000_1.sgm");
+    for (int moment = 0; moment < 80; ++moment) {
+        SCOPED_TRACE("signal " + std::to_string(moment * 25) + " us after the last bytes");
+        int in[2];
+        ASSERT_EQ(::pipe(in), 0);
+        const pid_t child = startCli({"to-sv0", "-", "-f", "-o", "out.sv0"}, folder.path(), in[0], -1, -1);
+        ::close(in[0]);
+        // Half the state; the writer then keeps the pipe open and sends nothing more.
+        ASSERT_EQ(::write(in[1], input.data(), input.size() / 2), static_cast<ssize_t>(input.size() / 2));
+        ::usleep(static_cast<useconds_t>(moment * 25));
+        ::kill(child, SIGINT);
+        EXPECT_EQ(waitForExit(child, 10), 128 + SIGINT);
+        ::close(in[1]);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.sv0"));
+}
+
 TEST_F(InterruptTest, AConversionWaitingOnAPipeEndsOnTheSignal)
 {
     ASSERT_EQ(::mkfifo((folder / "pipe.sv0").c_str(), 0600), 0);
