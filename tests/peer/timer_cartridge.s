@@ -4,21 +4,12 @@
 @ a fingerprint of timer 2 sampled at each interrupt and the number of busy-loop rounds
 @ depend on every timer resuming at the right cycle, so the battery save it leaves shows
 @ whether a loaded state went on as the original did.
+    .include "cartridge_header.inc"
     .arm
     .section .text
     .global _start
 _start:
-    b main
-    .fill 156,1,0            @ logo area (unchecked without a BIOS)
-    .ascii "TIMERCHECK00"    @ title, 12 bytes
-    .ascii "TCHK"            @ game code
-    .ascii "00"              @ maker
-    .byte 0x96               @ fixed value
-    .byte 0,0                @ unit, device
-    .fill 7,1,0
-    .byte 0                  @ version
-    .byte 0                  @ complement (unchecked)
-    .byte 0,0
+    cartridge_header main, "TIMERCHECK00", "TCHK"
 main:
     ldr sp, =0x03007F00
     ldr r0, =0x03007FFC
