@@ -90,16 +90,22 @@ std::optional<std::string> refusalToWriteTerminal(const std::optional<std::strin
     return std::nullopt;
 }
 
+std::optional<unsigned> parseWholeNumber(std::string_view text, unsigned least, unsigned most)
+{
+    if (text.empty() || text.size() > std::to_string(most).size() ||
+        text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto value = static_cast<unsigned>(std::stoul(std::string(text)));
+    if (value < least || value > most) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::optional<unsigned> parseJobCount(const std::string& text)
 {
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    const unsigned count = static_cast<unsigned>(std::stoul(text));
-    if (count == 0 || count > maximumJobs) {
-        return std::nullopt;
-    }
-    return count;
+    return parseWholeNumber(text, 1, maximumJobs);
 }
 
 unsigned defaultJobCount()

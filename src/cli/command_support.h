@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vantrixer::cli {
 
@@ -41,6 +42,10 @@ std::optional<std::string> streamUsageMistake(std::span<const std::string> input
 
 // `-o -` with a terminal as standard output: binary data would only garble it.
 std::optional<std::string> refusalToWriteTerminal(const std::optional<std::string>& output);
+
+// A whole number from `least` to `most` written in plain digits (no sign, no more digits
+// than `most` has); nothing for anything else.
+std::optional<unsigned> parseWholeNumber(std::string_view text, unsigned least, unsigned most);
 
 // -j N: a whole number of parallel conversions from 1 to 1,024; nothing for anything else.
 std::optional<unsigned> parseJobCount(const std::string& text);

@@ -37,6 +37,11 @@ StateFormat formatRead(Direction direction)
     return direction == Direction::toSv0 ? StateFormat::vba : StateFormat::vantrix;
 }
 
+StateFormat otherFormat(StateFormat format)
+{
+    return format == StateFormat::vba ? StateFormat::vantrix : StateFormat::vba;
+}
+
 // Why `file`, given as a save state of `expected`, is the other kind, said first and plainly
 // rather than as whatever the reader of the expected kind would trip over.
 std::optional<std::string> kindRefusal(const std::filesystem::path& file, StateFormat expected,
@@ -47,8 +52,7 @@ std::optional<std::string> kindRefusal(const std::filesystem::path& file, StateF
     case StateKind::Verdict::notJudged:
         return std::nullopt;
     case StateKind::Verdict::otherKind:
-        return shown(file) + " " + otherKindPhrase(expected == StateFormat::vba ? StateFormat::vantrix
-                                                                                : StateFormat::vba) +
+        return shown(file) + " " + otherKindPhrase(otherFormat(expected)) +
                ": " + advice;
     case StateKind::Verdict::compressedNoState:
         return shown(file) + " is gzip-compressed, so it is no Vantrix save state (.sv0), nor a readable VBA one: " +
@@ -91,7 +95,7 @@ bool readBase(MachineState& state, const PlannedConversion& plan, const Conversi
     const std::filesystem::path& base = *settings.base;
     const ReadCheck check = settings.unchecked ? ReadCheck::none : ReadCheck::plausible;
     // The base is of the other format than the input.
-    const StateFormat baseFormat = plan.direction == Direction::toSv0 ? StateFormat::vantrix : StateFormat::vba;
+    const StateFormat baseFormat = otherFormat(formatRead(plan.direction));
     const std::string advice = plan.direction == Direction::toSv0 ? "--base of to-sv0 takes an earlier .sv0"
                                                                   : "--base of to-sgm takes an earlier .sgm";
     if (const auto refusal = kindRefusal(base, baseFormat, advice)) {

@@ -42,18 +42,6 @@ constexpr OptionSpec extractOptions[] = {
     {"force", 'f', false}, {"quiet", 'q', false}, {"help", 'h', false},
 };
 
-Outcome writeSave(const std::filesystem::path& output, std::span<const std::uint8_t> bytes)
-{
-    AtomicFile file;
-    if (Outcome created = file.create(output); !created) {
-        return created;
-    }
-    if (Outcome written = file.writeAll(bytes); !written) {
-        return written;
-    }
-    return file.commit();
-}
-
 }  // namespace
 
 int runExtractSave(std::span<const std::string> arguments, const Console& console)
@@ -75,13 +63,12 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
         }
     }
     if (const auto size = args.value("size")) {
-        const bool digits = !size->empty() && size->size() <= 6 &&
-                            size->find_first_not_of("0123456789") == std::string::npos;
-        if (!digits || !isAcceptedSaveSize(static_cast<std::uint32_t>(std::stoul(*size)))) {
+        const auto bytes = parseWholeNumber(*size, 1, 131'072);
+        if (!bytes || !isAcceptedSaveSize(*bytes)) {
             return usageError(console, "extract-save",
                               "--size takes 512, 8192, 32768, 65536 or 131072, not '" + *size + "'");
         }
-        request.size = static_cast<std::uint32_t>(std::stoul(*size));
+        request.size = *bytes;
     }
 
     if (const auto mistake = streamUsageMistake(args.operands, args.value("output"))) {
@@ -100,7 +87,9 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
         }
         return refusal.has_value();
     };
-    if (const auto output = args.value("output"); output && overwritesInput(pathFromUtf8(*output))) {
+    // Refused before anything is read; a default name is known only after reading, below.
+    const auto given = args.value("output");
+    if (given && overwritesInput(pathFromUtf8(*given))) {
         return exitFailure;
     }
     const bool unchecked = args.has("unchecked");
@@ -110,7 +99,7 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
         return exitFailure;
     }
     if (unchecked) {
-        const StateFormat format = loaded.isSgm() ? StateFormat::vba : StateFormat::vantrix;
+        const StateFormat format = loaded.detected.format;
         if (Outcome plausible = checkPlausibility(telltaleValues(*loaded.state, format)); !plausible) {
             reportError(console, "warning: " + utf8Name(input) + ": " + plausible.reason() +
                                      "; extracted anyway (--unchecked)");
@@ -121,16 +110,15 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
         reportError(console, utf8Name(input) + ": " + save.refusal);
         return exitFailure;
     }
-    const std::filesystem::path output =
-        args.value("output") ? pathFromUtf8(*args.value("output")) : defaultSavName(input, loaded.isSgm());
-    if (overwritesInput(output)) {
+    const std::filesystem::path output = given ? pathFromUtf8(*given) : defaultSavName(input, loaded.isSgm());
+    if (!given && overwritesInput(output)) {
         return exitFailure;
     }
     if (const auto refusal = refusalToReplace(output, args.has("force"))) {
         reportError(console, *refusal);
         return exitFailure;
     }
-    if (Outcome written = writeSave(output, save.bytes); !written) {
+    if (Outcome written = writeWholeFile(output, save.bytes); !written) {
         if (const int signal = interruptingSignal(); signal != 0) {
             std::fprintf(console.err, "interrupted: %s not written\n", utf8Name(output).c_str());
             return 128 + signal;

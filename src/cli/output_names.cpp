@@ -1,4 +1,6 @@
 #include "cli/output_names.h"
+
+#include "cli/command_support.h"
 #include "formats/path_text.h"
 
 namespace vantrixer::cli {
@@ -37,14 +39,10 @@ std::filesystem::path defaultSavName(const std::filesystem::path& state, bool is
 
 std::optional<int> parseSlot(const std::string& text)
 {
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
+    if (const auto slot = parseWholeNumber(text, static_cast<unsigned>(firstSlot), static_cast<unsigned>(lastSlot))) {
+        return static_cast<int>(*slot);
     }
-    const int slot = std::stoi(text);
-    if (slot < firstSlot || slot > lastSlot) {
-        return std::nullopt;
-    }
-    return slot;
+    return std::nullopt;
 }
 
 }  // namespace vantrixer::cli

@@ -12,14 +12,7 @@ Outcome writePngFile(const std::filesystem::path& file, const picture::RgbImage&
     if (!png) {
         return Outcome::failure(Failure::writeFailed, "cannot encode the picture: " + error);
     }
-    AtomicFile output;
-    if (Outcome created = output.create(file); !created) {
-        return created;
-    }
-    if (Outcome written = output.writeAll(*png); !written) {
-        return written;
-    }
-    return output.commit();
+    return writeWholeFile(file, *png);
 }
 
 }  // namespace vantrixer::cli

@@ -34,18 +34,6 @@ constexpr OptionSpec previewOptions[] = {
     {"force", 'f', false}, {"quiet", 'q', false}, {"help", 'h', false},
 };
 
-std::optional<unsigned> parseScale(const std::string& text)
-{
-    if (text.empty() || text.size() > 2 || text.find_first_not_of("0123456789") != std::string::npos) {
-        return std::nullopt;
-    }
-    const unsigned scale = static_cast<unsigned>(std::stoul(text));
-    if (scale < 1 || scale > picture::largestScale) {
-        return std::nullopt;
-    }
-    return scale;
-}
-
 std::filesystem::path pictureName(const std::filesystem::path& input, const ParsedArguments& args)
 {
     if (const auto output = args.value("output")) {
@@ -82,9 +70,9 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
     }
     unsigned scale = 1;
     if (const auto text = args.value("scale")) {
-        const auto parsedScale = parseScale(*text);
+        const auto parsedScale = parseWholeNumber(*text, 1, picture::largestScale);
         if (!parsedScale) {
-            return usageError(console, "preview", "--scale takes a whole number from 1 to 16, not '" + *text + "'");
+            return usageError(console, "preview", "--scale takes a whole number from 1 to " + std::to_string(picture::largestScale) + ", not '" + *text + "'");
         }
         scale = *parsedScale;
     }
@@ -128,13 +116,14 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
             fail(utf8Name(input) + ": " + read.reason());
             continue;
         }
-        const picture::Frame frame = picture::renderFrame(*loaded.state);
-        if (Outcome saved = writePngFile(output, picture::scaledImage(frame, scale)); !saved) {
+        const picture::RgbImage image = picture::scaledImage(picture::renderFrame(*loaded.state), scale);
+        if (Outcome saved = writePngFile(output, image); !saved) {
             fail(utf8Name(output) + ": " + saved.reason());
             continue;
         }
         if (!args.has("quiet")) {
-            std::fprintf(console.out, "%s -> %s (%u x %u)\n", utf8Name(input).c_str(), utf8Name(output).c_str(), 240 * scale, 160 * scale);
+            std::fprintf(console.out, "%s -> %s (%u x %u)\n", utf8Name(input).c_str(), utf8Name(output).c_str(),
+                         image.width, image.height);
         }
     }
     return status;

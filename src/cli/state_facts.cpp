@@ -50,13 +50,6 @@ std::optional<std::string> nameIn(std::span<const NamedValue> table, std::uint32
     return found->name;
 }
 
-std::string hex(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
-    return text;
-}
-
 // The display control register: bits 8 to 12 switch the layers on, 13 to 15 the windows.
 constexpr std::array<const char*, 5> layerNames{"BG0", "BG1", "BG2", "BG3", "OBJ"};
 constexpr std::array<const char*, 3> windowNames{"WIN0", "WIN1", "OBJWIN"};
@@ -157,7 +150,7 @@ StateFacts factsOf(const LoadedState& loaded)
     facts.programCounter = state.core.registers[15];
     facts.thumb = state.armState == 0;
     facts.cpuMode = state.cpuMode;
-    facts.cpuModeName = processorModeName(state.cpuMode).value_or(hex(state.cpuMode));
+    facts.cpuModeName = processorModeName(state.cpuMode).value_or(hexValue(state.cpuMode));
     facts.flags = {state.flagN != 0 ? 'N' : '-', state.flagZ != 0 ? 'Z' : '-',
                    state.flagC != 0 ? 'C' : '-', state.flagV != 0 ? 'V' : '-'};
     const std::uint16_t displayControl = state.ioRegs[0];
@@ -179,7 +172,7 @@ StateFacts factsOf(const LoadedState& loaded)
         timer.cyclesPerStep = 1u << timerPrescalerShift(timer.control);
         timer.cyclesGoneBy = state.timerWord1[k];  // the reader keeps the version-8 meaning
     }
-    const StateFormat format = loaded.isSgm() ? StateFormat::vba : StateFormat::vantrix;
+    const StateFormat format = loaded.detected.format;
     if (Outcome plausible = checkPlausibility(telltaleValues(state, format)); !plausible) {
         facts.implausibility = plausible.reason();
     }

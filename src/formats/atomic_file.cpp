@@ -148,4 +148,16 @@ Outcome AtomicFile::commit()
     return Outcome::success();
 }
 
+Outcome writeWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes)
+{
+    AtomicFile file;
+    if (Outcome created = file.create(target); !created) {
+        return created;
+    }
+    if (Outcome written = file.writeAll(bytes); !written) {
+        return written;
+    }
+    return file.commit();
+}
+
 }  // namespace vantrixer

@@ -26,7 +26,6 @@ public:
 
     Outcome create(const std::filesystem::path& target);
 
-    int fd() const { return fd_; }
     Outcome writeAll(std::span<const std::uint8_t> bytes);
     // The pieces one after another, in as few system calls as the kernel allows.
     Outcome writeAll(std::span<const std::span<const std::uint8_t>> pieces);
@@ -48,5 +47,8 @@ private:
     int fd_ = -1;
     bool through_ = false;
 };
+
+// `bytes` as the whole content of `target`, through an AtomicFile: complete or not at all.
+Outcome writeWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
 
 }  // namespace vantrixer

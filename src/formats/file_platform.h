@@ -22,6 +22,11 @@ inline Outcome interruptedWrite()
     return Outcome::failure(Failure::writeFailed, "interrupted");
 }
 
+inline Outcome interruptedRead()
+{
+    return Outcome::failure(Failure::cannotOpen, "interrupted");
+}
+
 // Whether `target` names a device, FIFO or pipe: written to as it is, never replaced.
 bool leadsToDeviceOrPipe(const std::filesystem::path& target);
 // A descriptor of its own for standard output, in `fd`.

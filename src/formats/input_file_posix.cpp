@@ -67,7 +67,7 @@ Outcome platform::readStandardInput(std::span<std::uint8_t> buffer, std::size_t&
     for (;;) {
         // A pipe may keep a read waiting for its writer; a signal must end that wait.
         if (!waitForDescriptorOrSignal(STDIN_FILENO, POLLIN)) {
-            return Outcome::failure(Failure::cannotOpen, "interrupted");
+            return platform::interruptedRead();
         }
         const ssize_t read = ::read(STDIN_FILENO, buffer.data(), buffer.size());
         if (read < 0 && errno == EINTR && interruptingSignal() == 0) {
@@ -75,7 +75,7 @@ Outcome platform::readStandardInput(std::span<std::uint8_t> buffer, std::size_t&
         }
         if (read < 0) {
             return interruptingSignal() != 0
-                       ? Outcome::failure(Failure::cannotOpen, "interrupted")
+                       ? platform::interruptedRead()
                        : Outcome::systemFailure(Failure::cannotOpen, "cannot read standard input", errno);
         }
         got = static_cast<std::size_t>(read);

@@ -100,7 +100,7 @@ Outcome platform::readStandardInput(std::span<std::uint8_t> buffer, std::size_t&
             got = 0;  // the writing end of a pipe has closed: the end of the input
             return Outcome::success();
         }
-        return interruptingSignal() != 0 ? Outcome::failure(Failure::cannotOpen, "interrupted")
+        return interruptingSignal() != 0 ? platform::interruptedRead()
                                          : lastWindowsFailure(Failure::cannotOpen, "cannot read standard input");
     }
     got = read;

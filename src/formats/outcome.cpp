@@ -1,5 +1,6 @@
 #include "formats/outcome.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace vantrixer {
@@ -7,6 +8,13 @@ namespace vantrixer {
 Outcome Outcome::systemFailure(Failure kind, const char* what, int errorNumber)
 {
     return failure(kind, std::string(what) + ": " + std::strerror(errorNumber));
+}
+
+std::string hexValue(std::uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
+    return text;
 }
 
 std::string groupedNumber(unsigned long long value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -41,5 +42,8 @@ private:
 
 // 731738 -> "731,738": byte counts in messages are read by people.
 std::string groupedNumber(unsigned long long value);
+
+// 0x1F -> "0x1F", 5 -> "0x05": a field's value as people who know the hardware write it.
+std::string hexValue(std::uint32_t value);
 
 }  // namespace vantrixer

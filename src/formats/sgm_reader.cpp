@@ -125,9 +125,7 @@ StagedStream stage(InputFile& file, std::span<std::uint8_t> image, ReaderBuffers
             buffers.decompressor.get(), packed.data(), packed.size(), image.data(), image.size(), &consumed, &inflated);
         if (inflatedWhole == LIBDEFLATE_INSUFFICIENT_SPACE ||
             (inflatedWhole == LIBDEFLATE_SUCCESS && inflated == image.size())) {
-            result.outcome = Outcome::failure(
-                Failure::tooLarge, "the compressed data goes on for more than " + groupedNumber(checksumReadLimit) +
-                                       " bytes past the end of a save state: this is not a save state");
+            result.outcome = runsPastLimitFailure();
             return result;
         }
         if (inflatedWhole == LIBDEFLATE_SUCCESS && consumed == packed.size()) {

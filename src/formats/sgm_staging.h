@@ -26,6 +26,10 @@ struct StagedStream {
 // "the compressed data is cut short: it holds 1,024 of the 731,738 bytes a save state has"
 std::string cutShortReason(std::size_t delivered, bool compressed);
 
+// A stream still yielding data at the drained tail's bound (a gzip bomb), said alike however
+// the file was read.
+Outcome runsPastLimitFailure();
+
 // The slow, exact way: streams `file` from its start through zlib into `image` (the bytes up
 // to the end of the sound list), then drains and checks the rest. zlib says how far a broken
 // stream got and why, and follows what a one-piece inflate does not take (several members,

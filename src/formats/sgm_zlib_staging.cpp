@@ -8,6 +8,13 @@
 
 namespace vantrixer {
 
+Outcome runsPastLimitFailure()
+{
+    return Outcome::failure(Failure::tooLarge, "the compressed data goes on for more than " +
+                                                   groupedNumber(checksumReadLimit) +
+                                                   " bytes past the end of a save state: this is not a save state");
+}
+
 std::string cutShortReason(std::size_t delivered, bool compressed)
 {
     if (delivered == 0) {
@@ -92,10 +99,7 @@ StagedStream stageWithZlib(InputFile& file, std::span<std::uint8_t> image)
         result.outcome = Outcome::failure(closed == Z_BUF_ERROR ? Failure::damaged : Failure::tooShort,
                                           cutShortReason(delivered, result.compressed));
     } else if (runsPastLimit) {
-        result.outcome = Outcome::failure(
-            Failure::tooLarge, "the compressed data goes on for more than " +
-                                   groupedNumber(checksumReadLimit) +
-                                   " bytes past the end of a save state: this is not a save state");
+        result.outcome = runsPastLimitFailure();
     } else if (closed == Z_BUF_ERROR || (endedBeforeLimit && !trailerMatches)) {
         result.outcome =
             Outcome::failure(Failure::damaged, "the compressed data is cut short before its end");

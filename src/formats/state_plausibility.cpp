@@ -26,13 +26,6 @@ bool isOneOf(const std::array<std::uint32_t, N>& allowed, std::uint32_t value)
     return std::find(allowed.begin(), allowed.end(), value) != allowed.end();
 }
 
-std::string hex(std::uint32_t value)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
-    return text;
-}
-
 Outcome implausible(const std::string& what)
 {
     return Outcome::failure(Failure::damaged,
@@ -78,7 +71,7 @@ std::uint32_t wordAt(std::span<const std::uint8_t> image, std::size_t offset)
 Outcome checkPlausibility(const TelltaleValues& values)
 {
     if (!isOneOf(processorModes, values.processorMode)) {
-        return implausible("its processor mode is " + hex(values.processorMode) +
+        return implausible("its processor mode is " + hexValue(values.processorMode) +
                            " (a processor mode is one of 0x10, 0x11, 0x12, 0x13, 0x17, 0x1B and 0x1F)");
     }
     if (values.saveType > highestSaveType) {

@@ -1,5 +1,6 @@
 // vantrixer-thumbnailer -s SIZE INPUT OUTPUT: the picture a save state shows, fitted into
 // SIZE x SIZE, as the PNG a file manager's thumbnail cache asks for.
+#include "cli/command_support.h"
 #include "cli/png_output.h"
 #include "cli/state_loader.h"
 #include "picture/render_frame.h"
@@ -13,15 +14,6 @@ namespace {
 constexpr const char* usage = "Usage: vantrixer-thumbnailer -s SIZE INPUT OUTPUT\n";
 constexpr unsigned largestSide = 4096;
 
-bool parseSize(std::string_view text, unsigned& size)
-{
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return false;
-    }
-    size = static_cast<unsigned>(std::stoul(std::string(text)));
-    return size >= 1 && size <= largestSide;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -30,8 +22,8 @@ int main(int argc, char** argv)
         std::fputs(usage, stdout);
         return 0;
     }
-    unsigned size = 0;
-    if (argc != 5 || std::string_view(argv[1]) != "-s" || !parseSize(argv[2], size)) {
+    const auto size = argc == 5 ? vantrixer::cli::parseWholeNumber(argv[2], 1, largestSide) : std::nullopt;
+    if (!size || std::string_view(argv[1]) != "-s") {
         std::fputs(usage, stderr);
         return 2;
     }
@@ -44,7 +36,7 @@ int main(int argc, char** argv)
     }
     const auto frame = vantrixer::picture::renderFrame(*loaded.state);
     if (vantrixer::Outcome written =
-            vantrixer::cli::writePngFile(output, vantrixer::picture::fittedImage(frame, size));
+            vantrixer::cli::writePngFile(output, vantrixer::picture::fittedImage(frame, *size));
         !written) {
         std::fprintf(stderr, "vantrixer-thumbnailer: %s: %s\n", output.c_str(), written.reason().c_str());
         return 1;

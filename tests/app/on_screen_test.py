@@ -222,9 +222,7 @@ class Scenarios:
             else:
                 self.display.key(about, close)
             program.gone(about, f"the About box ({close})")
-            self.display.poll(lambda: all(w.id != menu.id for w in self.display.windows_of(program.process)),
-                              "the window menu to close")
-            program.seen.discard(menu.id)
+            program.gone(menu, "the window menu")
         self.display.key(window, "Escape")
         program.ended("Esc")
 
