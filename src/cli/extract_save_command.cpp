@@ -120,7 +120,7 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
     }
     if (Outcome written = writeWholeFile(output, save.bytes); !written) {
         if (const int signal = interruptingSignal(); signal != 0) {
-            std::fprintf(console.err, "interrupted: %s not written\n", utf8Name(output).c_str());
+            std::fprintf(console.err, "interrupted: %s not written\n", terminalSafe(utf8Name(output)).c_str());
             return 128 + signal;
         }
         reportError(console, utf8Name(output) + ": " + written.reason());

@@ -4,6 +4,7 @@
 #include "cli/command_support.h"
 #include "cli/png_output.h"
 #include "cli/state_loader.h"
+#include "cli/terminal_text.h"
 #include "picture/render_frame.h"
 
 #include <set>
@@ -122,7 +123,8 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
             continue;
         }
         if (!args.has("quiet")) {
-            std::fprintf(console.out, "%s -> %s (%u x %u)\n", utf8Name(input).c_str(), utf8Name(output).c_str(),
+            std::fprintf(console.out, "%s -> %s (%u x %u)\n", terminalSafe(utf8Name(input)).c_str(),
+                         terminalSafe(utf8Name(output)).c_str(),
                          image.width, image.height);
         }
     }

@@ -287,6 +287,7 @@ TEST_F(JudgedInputs, ControlCharactersInNamesAreEscapedInEveryLine)
         {{"diff", evil + "1.sgm", "missing" + evil}, "missing" + shown + ": cannot open"},
         {{"extract-save", evil + "1.sgm", "-t", "sram", "-o", "s" + evil + ".sav"}, "-> s" + shown + ".sav"},
         {{"extract-save", "missing" + evil}, "missing" + shown + ": cannot open"},
+        {{"preview", evil + "1.sgm", "-o", "p" + evil + ".png"}, shown + "1.sgm -> p" + shown + ".png"},
         {{"to-sv0", "--bad" + evil, "x"}, "--bad" + shown},
     };
     for (const auto& [arguments, expected] : cases) {
