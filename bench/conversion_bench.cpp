@@ -9,7 +9,7 @@
 
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
-#include "translate/conversion.h"
+#include "convert/conversion.h"
 #include "translate/translate.h"
 
 #include <benchmark/benchmark.h>

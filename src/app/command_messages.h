@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formats/outcome.h"
-#include "translate/conversion.h"
+#include "state/outcome.h"
+#include "convert/conversion.h"
 
 #include <cstddef>
 #include <string>

@@ -1,11 +1,11 @@
 #include "app/conversion_commands.h"
 
 #include "app/command_messages.h"
-#include "app/output_names.h"
+#include "convert/window_output_names.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
-#include "translate/conversion.h"
-#include "translate/input_kinds.h"
+#include "convert/conversion.h"
+#include "convert/input_kinds.h"
 #include "translate/translate.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/path_text.h"
+#include "files/path_text.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "cli/auto_convert_command.h"
-#include "formats/path_text.h"
+#include "files/path_text.h"
 
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
 #include "formats/format_detection.h"
-#include "formats/interruption.h"
+#include "files/interruption.h"
 
 #include <vector>
 

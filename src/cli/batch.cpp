@@ -2,7 +2,7 @@
 
 #include "cli/console.h"
 #include "cli/progress_bar.h"
-#include "formats/interruption.h"
+#include "files/interruption.h"
 #include "cli/terminal_text.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 #include "cli/command_support.h"
-#include "formats/path_text.h"
+#include "convert/output_names.h"
+#include "files/path_text.h"
 
-#include "formats/atomic_file.h"
-#include "formats/file_identity.h"
+#include "files/atomic_file.h"
+#include "files/file_identity.h"
 
 #include <cerrno>
 
@@ -90,18 +91,14 @@ std::optional<std::string> refusalToWriteTerminal(const std::optional<std::strin
     return std::nullopt;
 }
 
-std::optional<unsigned> parseWholeNumber(std::string_view text, unsigned least, unsigned most)
+std::optional<int> parseSlot(const std::string& text)
 {
-    if (text.empty() || text.size() > std::to_string(most).size() ||
-        text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
+    if (const auto slot = parseWholeNumber(text, static_cast<unsigned>(firstSlot), static_cast<unsigned>(lastSlot))) {
+        return static_cast<int>(*slot);
     }
-    const auto value = static_cast<unsigned>(std::stoul(std::string(text)));
-    if (value < least || value > most) {
-        return std::nullopt;
-    }
-    return value;
+    return std::nullopt;
 }
+
 
 std::optional<unsigned> parseJobCount(const std::string& text)
 {

@@ -2,6 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/cli.h"
+#include "convert/whole_number.h"
 
 #include <filesystem>
 #include <optional>
@@ -43,9 +44,8 @@ std::optional<std::string> streamUsageMistake(std::span<const std::string> input
 // `-o -` with a terminal as standard output: binary data would only garble it.
 std::optional<std::string> refusalToWriteTerminal(const std::optional<std::string>& output);
 
-// A whole number from `least` to `most` written in plain digits (no sign, no more digits
-// than `most` has); nothing for anything else.
-std::optional<unsigned> parseWholeNumber(std::string_view text, unsigned least, unsigned most);
+// "1" to "10"; nothing for anything else.
+std::optional<int> parseSlot(const std::string& text);
 
 // -j N: a whole number of parallel conversions from 1 to 1,024; nothing for anything else.
 std::optional<unsigned> parseJobCount(const std::string& text);

@@ -1,16 +1,16 @@
 #include "cli/conversion_jobs.h"
-#include "formats/path_text.h"
-#include "formats/per_thread.h"
+#include "files/path_text.h"
+#include "state/per_thread.h"
 
 #include "cli/command_support.h"
-#include "cli/output_names.h"
-#include "formats/file_identity.h"
-#include "formats/interruption.h"
+#include "convert/output_names.h"
+#include "files/file_identity.h"
+#include "files/interruption.h"
 #include "cli/terminal_text.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
-#include "translate/conversion.h"
-#include "translate/input_kinds.h"
+#include "convert/conversion.h"
+#include "convert/input_kinds.h"
 
 #include <map>
 #include <memory>

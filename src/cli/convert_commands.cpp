@@ -1,9 +1,9 @@
 #include "cli/convert_commands.h"
-#include "formats/path_text.h"
+#include "files/path_text.h"
 
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
-#include "formats/interruption.h"
+#include "files/interruption.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 #include "cli/diff_command.h"
-#include "formats/path_text.h"
+#include "files/path_text.h"
 
 #include "cli/command_support.h"
-#include "cli/state_diff.h"
-#include "cli/state_facts.h"
+#include "convert/state_diff.h"
+#include "convert/state_facts.h"
 #include "cli/terminal_text.h"
-#include "cli/state_loader.h"
+#include "convert/state_loader.h"
 
 #include <array>
 

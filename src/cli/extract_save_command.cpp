@@ -1,13 +1,13 @@
 #include "cli/extract_save_command.h"
-#include "formats/path_text.h"
+#include "files/path_text.h"
 
-#include "cli/battery_save.h"
+#include "convert/battery_save.h"
 #include "cli/command_support.h"
-#include "cli/output_names.h"
+#include "convert/output_names.h"
 #include "cli/terminal_text.h"
-#include "formats/atomic_file.h"
-#include "formats/file_identity.h"
-#include "formats/interruption.h"
+#include "files/atomic_file.h"
+#include "files/file_identity.h"
+#include "files/interruption.h"
 
 namespace vantrixer::cli {
 

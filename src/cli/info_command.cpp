@@ -1,11 +1,11 @@
 #include "cli/info_command.h"
 
-#include "formats/path_text.h"
+#include "files/path_text.h"
 
 #include "cli/command_support.h"
-#include "cli/state_facts.h"
+#include "convert/state_facts.h"
 #include "cli/terminal_text.h"
-#include "formats/outcome.h"
+#include "state/outcome.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 #include "cli/preview_command.h"
-#include "formats/path_text.h"
+#include "files/path_text.h"
 
 #include "cli/command_support.h"
-#include "cli/png_output.h"
-#include "cli/state_loader.h"
+#include "convert/png_output.h"
+#include "convert/state_loader.h"
 #include "cli/terminal_text.h"
 #include "picture/render_frame.h"
 

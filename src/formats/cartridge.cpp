@@ -1,6 +1,6 @@
 #include "formats/cartridge.h"
 
-#include "formats/input_file.h"
+#include "files/input_file.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "formats/format_detection.h"
 
-#include "formats/input_file.h"
+#include "files/input_file.h"
 #include "formats/little_endian.h"
 #include "formats/sgm_layout.h"
 #include "formats/sv0_layout.h"

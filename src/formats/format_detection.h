@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/outcome.h"
+#include "state/outcome.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "formats/input_file.h"
-#include "formats/per_thread.h"
+#include "files/input_file.h"
+#include "state/per_thread.h"
 #include "formats/little_endian.h"
 #include "formats/scratch_buffer.h"
 #include "formats/sgm_layout.h"

@@ -2,8 +2,8 @@
 
 // Reading the uncompressed content of a `.sgm` file into an image, before it is decoded.
 
-#include "formats/input_file.h"
-#include "formats/outcome.h"
+#include "files/input_file.h"
+#include "state/outcome.h"
 
 #include <cstddef>
 #include <cstdint>

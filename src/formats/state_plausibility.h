@@ -1,7 +1,7 @@
 #pragma once
 
 #include "formats/format_detection.h"
-#include "formats/outcome.h"
+#include "state/outcome.h"
 #include "state/machine_state.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "formats/atomic_file.h"
-#include "formats/input_file.h"
+#include "files/atomic_file.h"
+#include "files/input_file.h"
 #include "formats/little_endian.h"
 #include "formats/sv0_layout.h"
 #include "formats/vantrix_file.h"

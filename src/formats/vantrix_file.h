@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/outcome.h"
+#include "state/outcome.h"
 #include "formats/state_plausibility.h"
 #include "state/machine_state.h"
 #include "state/trace.h"

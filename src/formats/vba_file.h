@@ -1,7 +1,7 @@
 #pragma once
 
 #include "formats/cartridge.h"
-#include "formats/outcome.h"
+#include "state/outcome.h"
 #include "formats/state_plausibility.h"
 #include "state/machine_state.h"
 #include "state/trace.h"

@@ -1,7 +1,7 @@
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "support/test_support.h"
-#include "translate/conversion.h"
+#include "convert/conversion.h"
 
 #include <gtest/gtest.h>
 

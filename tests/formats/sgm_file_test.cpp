@@ -1,6 +1,6 @@
 #include "formats/vba_file.h"
 #include "support/test_support.h"
-#include "translate/conversion.h"
+#include "convert/conversion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,27 @@
+#include "convert/state_loader.h"
+
+#include "formats/vantrix_file.h"
+#include "translate/translate.h"
+
+namespace vantrixer {
+
+Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded, ReadCheck check)
+{
+    if (Outcome detected = detectStateFormat(fileName, loaded.detected); !detected) {
+        return detected;
+    }
+    loaded.state = makeMachineState();
+    if (!loaded.state) {
+        return Outcome::failure(Failure::noMemoryAreas, "not enough memory for a machine state");
+    }
+    if (loaded.isSgm()) {
+        return readVbaFile(*loaded.state, fileName, TraceSink(), &loaded.sgm, check);
+    }
+    if (Outcome read = readVantrixFile(*loaded.state, fileName, check); !read) {
+        return read;
+    }
+    translateVantrixToVba(*loaded.state, TraceSink());
+    return Outcome::success();
+}
+
+}  // namespace vantrixer

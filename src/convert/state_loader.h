@@ -1,0 +1,28 @@
+#pragma once
+
+#include "formats/format_detection.h"
+#include "state/outcome.h"
+#include "formats/vba_file.h"
+#include "state/machine_state.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace vantrixer {
+
+// A save state of either format, read and brought into the VBA view, so that commands that
+// look at a state need not care which emulator made it.
+struct LoadedState {
+    std::unique_ptr<MachineState> state;
+    DetectedFormat detected;
+    SgmFileInfo sgm;  // for a .sgm only
+
+    bool isSgm() const { return detected.format == StateFormat::vba; }
+};
+
+// `check` decides whether a state that no emulator writes is refused: `info` and `diff` show
+// any state as it is, commands that act on one refuse such a state.
+Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded,
+                  ReadCheck check = ReadCheck::none);
+
+}  // namespace vantrixer

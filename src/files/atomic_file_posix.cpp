@@ -1,0 +1,169 @@
+#include "files/atomic_file.h"
+
+#include "files/file_platform.h"
+#include "files/interruption.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vantrixer {
+
+bool platform::leadsToDeviceOrPipe(const std::filesystem::path& target)
+{
+    struct stat info {};
+    return ::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+Outcome platform::duplicateStandardOutput(int& fd)
+{
+    fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        return Outcome::systemFailure(Failure::cannotCreate, "cannot open", errno);
+    }
+    return Outcome::success();
+}
+
+Outcome platform::openExistingForWriting(const std::filesystem::path& target, int& fd)
+{
+    // O_NONBLOCK: a FIFO without a reader fails (ENXIO) instead of waiting for one.
+    fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 && errno == ENXIO) {
+        return Outcome::failure(Failure::cannotCreate, "no program is reading from this FIFO");
+    }
+    const int flags = fd >= 0 ? ::fcntl(fd, F_GETFL) : 0;
+    if (fd >= 0 && (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        return Outcome::systemFailure(Failure::cannotCreate, "cannot open", errno);
+    }
+    return Outcome::success();
+}
+
+Outcome platform::checkCreatableName(const std::filesystem::path&)
+{
+    return Outcome::success();  // a name the system refuses fails as the file is created
+}
+
+Outcome platform::linkLoopFailure()
+{
+    return Outcome::systemFailure(Failure::cannotCreate, "cannot follow the link", ELOOP);
+}
+
+int platform::createNewFile(const std::filesystem::path& name, int& error)
+{
+    // 0666: the user's umask gives the new file its usual permissions.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = errno;
+    }
+    return fd;
+}
+
+void platform::removeFile(const std::filesystem::path& name)
+{
+    ::unlink(name.c_str());
+}
+
+Outcome platform::flushToDisk(int fd)
+{
+    if (::fsync(fd) != 0) {
+        return Outcome::systemFailure(Failure::writeFailed, "cannot write", errno);
+    }
+    return Outcome::success();
+}
+
+Outcome platform::replaceFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return Outcome::systemFailure(Failure::writeFailed, "cannot replace the file", errno);
+    }
+    return Outcome::success();
+}
+
+Outcome AtomicFile::writeAll(std::span<const std::uint8_t> bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (interruptingSignal() != 0) {
+            return platform::interruptedWrite();
+        }
+        // A FIFO or device may keep a write waiting for its reader: wait for room first, and
+        // write no more than a pipe then takes without blocking, so a signal always ends it.
+        std::size_t chunk = bytes.size() - done;
+        if (through_) {
+            if (!waitForDescriptorOrSignal(fd_, POLLOUT)) {
+                return platform::interruptedWrite();
+            }
+            chunk = std::min<std::size_t>(chunk, PIPE_BUF);
+        }
+        const ssize_t put = ::write(fd_, bytes.data() + done, chunk);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Outcome::systemFailure(Failure::writeFailed, "cannot write", errno);
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return Outcome::success();
+}
+
+Outcome AtomicFile::writeAll(std::span<const std::span<const std::uint8_t>> pieces)
+{
+    if (through_) {
+        // Written a bounded piece at a time, so that a signal ends a wait for the reader.
+        for (const std::span<const std::uint8_t> piece : pieces) {
+            if (Outcome written = writeAll(piece); !written) {
+                return written;
+            }
+        }
+        return Outcome::success();
+    }
+    std::vector<iovec> left;
+    left.reserve(pieces.size());
+    for (const std::span<const std::uint8_t> piece : pieces) {
+        if (!piece.empty()) {
+            left.push_back({const_cast<std::uint8_t*>(piece.data()), piece.size()});
+        }
+    }
+    std::size_t first = 0;
+    while (first < left.size()) {
+        const int count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+        if (interruptingSignal() != 0) {
+            return platform::interruptedWrite();
+        }
+        const ssize_t put = ::writev(fd_, left.data() + first, count);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Outcome::systemFailure(Failure::writeFailed, "cannot write", errno);
+        }
+        if (put == 0) {
+            return Outcome::failure(Failure::writeFailed, "cannot write: the file system took nothing");
+        }
+        // A short write: skip what went, resume inside the piece it stopped in.
+        auto done = static_cast<std::size_t>(put);
+        while (first < left.size() && done >= left[first].iov_len) {
+            done -= left[first].iov_len;
+            ++first;
+        }
+        if (done > 0) {
+            left[first].iov_base = static_cast<std::uint8_t*>(left[first].iov_base) + done;
+            left[first].iov_len -= done;
+        }
+    }
+    return Outcome::success();
+}
+
+}  // namespace vantrixer
