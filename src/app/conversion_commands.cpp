@@ -2,11 +2,7 @@
 
 #include "app/command_messages.h"
 #include "convert/window_output_names.h"
-#include "formats/vantrix_file.h"
-#include "formats/vba_file.h"
 #include "convert/conversion.h"
-#include "convert/input_kinds.h"
-#include "translate/translate.h"
 
 #include <utility>
 #include <vector>
@@ -14,16 +10,36 @@
 namespace vantrixer::app {
 namespace {
 
-// A save state of the other kind, chosen with the wrong button, is named as such.
-std::optional<Outcome> otherKindRefusal(const std::filesystem::path& file, StateFormat expected)
+// What the window says when a conversion stops: the file that was read or written, and why.
+std::string failureText(const ConversionResult& result, const ConversionRequest& request)
 {
-    if (judgeStateKind(file, expected).verdict != StateKind::Verdict::otherKind) {
-        return std::nullopt;
+    using Stage = ConversionResult::Stage;
+    switch (result.failedAt) {
+    case Stage::input:
+        if (result.otherKind) {
+            // A save state of the other kind, chosen with the wrong button, is named as such.
+            const bool sgm = *result.otherKind == StateFormat::vba;
+            return readFailedText(request.input.shown,
+                                  Outcome::failure(result.outcome.failure(),
+                                                   "it " + result.outcome.reason() + ": use \"" +
+                                                       (sgm ? sgmToSv0ButtonText : sv0ToSgmButtonText) + "\""));
+        }
+        return readFailedText(request.input.shown, result.outcome);
+    case Stage::cartridge:
+        if (result.cartridgeIsState) {
+            return readFailedText(request.cartridge.shown,
+                                  Outcome::failure(result.outcome.failure(), "it " + result.outcome.reason()));
+        }
+        // A cartridge image that cannot be read keeps the .sgm from being written.
+        return writeFailedText(request.output.shown,
+                               Outcome::failure(result.outcome.failure(),
+                                                "cartridge image " + request.cartridge.shown + ": " +
+                                                    result.outcome.reason()));
+    case Stage::write:
+        return writeFailedText(request.output.shown, result.outcome);
+    default:
+        return readFailedText(request.input.shown, result.outcome);
     }
-    const bool sgm = expected == StateFormat::vantrix;
-    return Outcome::failure(Failure::damaged,
-                            "it " + otherKindPhrase(sgm ? StateFormat::vba : StateFormat::vantrix) +
-                                ": use \"" + (sgm ? sgmToSv0ButtonText : sv0ToSgmButtonText) + "\"");
 }
 
 }  // namespace
@@ -58,29 +74,19 @@ void ConversionCommands::ConvertSgmToSv0(const ChosenFile& sgm)
         platform_.showMessage(nameTooShortText(sgm.name, sv0RuleReplaces));
         return;
     }
-
-    if (const auto refusal = otherKindRefusal(sgm.path(), StateFormat::vba)) {
-        platform_.showMessage(readFailedText(sgm.name, *refusal));
-        return;
-    }
-    SgmFileInfo info;
-    if (const Outcome read = readVbaFile(state_, sgm.path(), trace_, &info, ReadCheck::plausible); !read) {
-        platform_.showMessage(readFailedText(sgm.name, read));
-        return;
-    }
-    // Told after the completion message: the conversion goes ahead, as a .sv0 cannot hold more.
-    const std::vector<ConversionWarning> warnings = towardsSv0Warnings(state_, info.version, sgm.name);
-
-    translateVbaToVantrix(state_);
-
     const ChosenFile output{sgm.folder, *outputName};
-    if (const Outcome written = writeVantrixFile(state_, output.path(), trace_); !written) {
-        platform_.showMessage(writeFailedText(output.name, written));
+    const ConversionRequest request{.direction = Direction::toSv0,
+                                    .input = {sgm.path(), sgm.name},
+                                    .output = {output.path(), output.name}};
+    const ConversionResult result = runConversion(state_, request, trace_);
+    if (!result) {
+        platform_.showMessage(failureText(result, request));
         return;
     }
     platform_.showMessage(sv0WrittenText(output.name));
-    if (!warnings.empty()) {
-        platform_.showMessage(warningsText(warnings));
+    // Told after the completion message: the conversion goes ahead, as a .sv0 cannot hold more.
+    if (!result.warnings.empty()) {
+        platform_.showMessage(warningsText(result.warnings));
     }
 }
 
@@ -111,33 +117,19 @@ void ConversionCommands::ConvertSv0ToSgm(const ChosenFile& sv0)
 
     // Read where it was chosen, not in the cartridge's folder: a same-named file there
     // would otherwise be converted instead.
-    if (const auto refusal = otherKindRefusal(sv0.path(), StateFormat::vantrix)) {
-        platform_.showMessage(readFailedText(sv0.name, *refusal));
-        return;
-    }
-    // A cartridge image that cannot be opened is told when the output is written, as before;
-    // a save state picked in its place is refused before anything is read.
-    const CartridgeJudgement cartridgeJudgement = judgeCartridge(cartridge->path());
-    if (cartridgeJudgement.saveState) {
-        const Outcome refusal = Outcome::failure(Failure::damaged, "it " + cartridgeJudgement.outcome.reason());
-        platform_.showMessage(readFailedText(cartridge->name, refusal));
-        return;
-    }
-    if (const Outcome read = readVantrixFile(state_, sv0.path(), ReadCheck::plausible); !read) {
-        platform_.showMessage(readFailedText(sv0.name, read));
-        return;
-    }
-
-    translateVantrixToVba(state_, trace_);
-
     const ChosenFile output{cartridge->folder, *outputName};
-    if (const Outcome written = writeVbaFile(state_, output.path(), cartridge->path(), trace_); !written) {
-        platform_.showMessage(writeFailedText(output.name, written));
+    const ConversionRequest request{.direction = Direction::toSgm,
+                                    .input = {sv0.path(), sv0.name},
+                                    .cartridge = {cartridge->path(), cartridge->name},
+                                    .output = {output.path(), output.name}};
+    const ConversionResult result = runConversion(state_, request, trace_);
+    if (!result) {
+        platform_.showMessage(failureText(result, request));
         return;
     }
     platform_.showMessage(sgmWrittenText(output.name));
-    if (!cartridgeJudgement.warning.empty()) {
-        platform_.showMessage(cartridge->name + ": " + cartridgeJudgement.warning);
+    if (!result.warnings.empty()) {
+        platform_.showMessage(warningsText(result.warnings));
     }
 }
 

@@ -7,10 +7,7 @@
 #include "files/file_identity.h"
 #include "files/interruption.h"
 #include "cli/terminal_text.h"
-#include "formats/vantrix_file.h"
-#include "formats/vba_file.h"
 #include "convert/conversion.h"
-#include "convert/input_kinds.h"
 
 #include <map>
 #include <memory>
@@ -32,119 +29,39 @@ std::string shown(const std::filesystem::path& path)
     return terminalSafe(utf8Name(path));
 }
 
-StateFormat formatRead(Direction direction)
-{
-    return direction == Direction::toSv0 ? StateFormat::vba : StateFormat::vantrix;
-}
-
-StateFormat otherFormat(StateFormat format)
-{
-    return format == StateFormat::vba ? StateFormat::vantrix : StateFormat::vba;
-}
-
-// Why `file`, given as a save state of `expected`, is the other kind, said first and plainly
-// rather than as whatever the reader of the expected kind would trip over.
-std::optional<std::string> kindRefusal(const std::filesystem::path& file, StateFormat expected,
-                                       const std::string& advice)
-{
-    const StateKind kind = judgeStateKind(file, expected);
-    switch (kind.verdict) {
-    case StateKind::Verdict::notJudged:
-        return std::nullopt;
-    case StateKind::Verdict::otherKind:
-        return shown(file) + " " + otherKindPhrase(otherFormat(expected)) +
-               ": " + advice;
-    case StateKind::Verdict::compressedNoState:
-        return shown(file) + " is gzip-compressed, so it is no Vantrix save state (.sv0), nor a readable VBA one: " +
-               kind.reason;
-    }
-    return std::nullopt;
-}
-
-// "game1.sgm is a save state, not a cartridge image", or "game.gba: <reason>".
-std::string cartridgeRefusal(const std::filesystem::path& cartridge, const Outcome& judged)
-{
-    return shown(cartridge) + (judged.reason().starts_with("is ") ? " " : ": ") + judged.reason();
-}
-
 const char* kindAdvice(Direction direction)
 {
     return direction == Direction::toSv0 ? "use to-sgm, or convert" : "use to-sv0, or convert";
 }
 
+const char* baseAdvice(Direction direction)
+{
+    return direction == Direction::toSv0 ? "--base of to-sv0 takes an earlier .sv0"
+                                         : "--base of to-sgm takes an earlier .sgm";
+}
+
+ConversionRequest requestOf(const PlannedConversion& plan, const ConversionSettings& settings)
+{
+    ConversionRequest request{.direction = plan.direction,
+                              .input = {plan.input, shown(plan.input)},
+                              .cartridge = {plan.cartridge, shown(plan.cartridge)},
+                              .output = {plan.output, shown(plan.output)}};
+    if (settings.base) {
+        request.base = NamedFile{*settings.base, shown(*settings.base)};
+    }
+    return request;
+}
+
 // What is wrong with the inputs themselves, if anything is that reading them tells: the state
 // of the other kind, or a cartridge image that is none.
-std::optional<std::string> misjudgedInput(const PlannedConversion& plan)
+std::optional<std::string> misjudgedInput(const PlannedConversion& plan, const ConversionSettings& settings)
 {
-    if (auto refusal = kindRefusal(plan.input, formatRead(plan.direction), kindAdvice(plan.direction))) {
-        return refusal;
+    const ConversionRequest request = requestOf(plan, settings);
+    const ConversionResult judged = judgeInputs(request);
+    if (judged) {
+        return std::nullopt;
     }
-    if (plan.direction == Direction::toSgm) {
-        const CartridgeJudgement judgement = judgeCartridge(plan.cartridge);
-        if (!judgement.outcome) {
-            return cartridgeRefusal(plan.cartridge, judgement.outcome);
-        }
-    }
-    return std::nullopt;
-}
-
-// Reads the earlier state that supplies what the input does not carry.
-bool readBase(MachineState& state, const PlannedConversion& plan, const ConversionSettings& settings,
-              const TraceSink& trace, FileReport& report)
-{
-    const std::filesystem::path& base = *settings.base;
-    const ReadCheck check = settings.unchecked ? ReadCheck::none : ReadCheck::plausible;
-    // The base is of the other format than the input.
-    const StateFormat baseFormat = otherFormat(formatRead(plan.direction));
-    const std::string advice = plan.direction == Direction::toSv0 ? "--base of to-sv0 takes an earlier .sv0"
-                                                                  : "--base of to-sgm takes an earlier .sgm";
-    if (const auto refusal = kindRefusal(base, baseFormat, advice)) {
-        report.error(*refusal);
-        return false;
-    }
-    SgmFileInfo info;
-    const Outcome read = baseFormat == StateFormat::vantrix ? readVantrixFile(state, base, check)
-                                                            : readVbaFile(state, base, trace, &info, check);
-    if (!read) {
-        report.error(shown(base) + ": " + read.reason());
-        return false;
-    }
-    std::vector<ConversionWarning> warnings;
-    if (baseFormat == StateFormat::vba && !isKnownSgmVersion(info.version)) {
-        warnings.push_back(unknownVersionWarning(shown(base), info.version));
-    }
-    if (settings.unchecked) {
-        if (auto warning = implausibleStateWarning(state, baseFormat, shown(base))) {
-            warnings.push_back(std::move(*warning));
-        }
-    }
-    for (const ConversionWarning& warning : warnings) {
-        if (settings.strict) {
-            report.error("not converted (--strict): " + warning.text);
-            return false;
-        }
-        report.warning(warning.text);
-    }
-    return true;
-}
-
-// Opens and judges the cartridge image before anything is converted with it.
-bool judgeCartridgeOf(const PlannedConversion& plan, const ConversionSettings& settings, FileReport& report)
-{
-    const CartridgeJudgement judgement = judgeCartridge(plan.cartridge);
-    if (!judgement.outcome) {
-        report.error(cartridgeRefusal(plan.cartridge, judgement.outcome));
-        return false;
-    }
-    if (!judgement.warning.empty()) {
-        const std::string text = shown(plan.cartridge) + ": " + judgement.warning;
-        if (settings.strict) {
-            report.error("not converted (--strict): " + text);
-            return false;
-        }
-        report.warning(text);
-    }
-    return true;
+    return failureLine(judged, request, {kindAdvice(plan.direction), baseAdvice(plan.direction)});
 }
 
 }  // namespace
@@ -261,7 +178,7 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
         if (auto overwritten = overwrittenInput(plan, settings)) {
             // Given a .sv0 by mistake, `to-sv0 game.sv0` would write over it; the mistake is
             // its kind, and judging it only reads it.
-            plan.refusal = misjudgedInput(plan).value_or(*overwritten);
+            plan.refusal = misjudgedInput(plan, settings).value_or(*overwritten);
         }
     }
     return plan;
@@ -314,24 +231,12 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     const bool toStandardOutput = isStandardOutput(plan.output);
     std::string& notes = toStandardOutput ? report.err : report.out;
     const TraceSink trace = settings.trace ? TraceSink(&notes) : TraceSink();
-    // What is wrong with an input is said before anything about the output: first the input's
-    // kind, then the cartridge image and the base, then the input as read.
-    if (const auto refusal = kindRefusal(plan.input, formatRead(plan.direction), kindAdvice(plan.direction))) {
-        report.error(*refusal);
-        return report;
-    }
-    if (plan.direction == Direction::toSgm && !judgeCartridgeOf(plan, settings, report)) {
-        return report;
-    }
     // One state per worker thread for the whole batch, given its initial values for each file.
     std::unique_ptr<MachineState>& state = perThread<std::unique_ptr<MachineState>>();
     if (state) {
         resetMachineState(*state);
     } else if (state = makeMachineState(); !state) {
         report.error("not enough memory for a machine state");
-        return report;
-    }
-    if (settings.base && !readBase(*state, plan, settings, trace, report)) {
         return report;
     }
     ConversionOptions options{.strict = settings.strict, .unchecked = settings.unchecked};
@@ -341,34 +246,24 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         }
         return Outcome::success();
     };
-    const std::string source = shown(plan.input);
-    ConversionResult result;
-    if (plan.direction == Direction::toSv0) {
-        result = convertVbaToVantrix(*state, plan.input, plan.output, trace, options);
-    } else {
-        result = convertVantrixToVba(*state, plan.input, plan.cartridge, plan.output, trace, options);
-    }
+    const ConversionRequest request = requestOf(plan, settings);
+    const ConversionResult result = vantrixer::runConversion(*state, request, trace, options);
     // A file stopped by a signal is only counted: the last line tells what was not done.
     if (!result && interruptingSignal() != 0) {
         return FileReport{};
     }
     // A --strict refusal names its warning itself.
-    if (result.failedAt != ConversionResult::Stage::check) {
+    if (result.outcome.failure() != Failure::refusedByWarning) {
         for (const ConversionWarning& warning : result.warnings) {
             report.warning(warning.text);
         }
     }
     if (!result) {
-        if (result.failedAt == ConversionResult::Stage::beforeWrite) {
-            report.error(result.outcome.reason());
-        } else {
-            const bool atWrite = result.failedAt == ConversionResult::Stage::write;
-            report.error(shown(atWrite ? plan.output : plan.input) + ": " + result.outcome.reason());
-        }
+        report.error(failureLine(result, request, {kindAdvice(plan.direction), baseAdvice(plan.direction)}));
         return report;
     }
     if (!settings.quiet) {
-        notes += source + " -> " + shown(plan.output) + "\n";
+        notes += request.input.shown + " -> " + request.output.shown + "\n";
     }
     report.succeeded = true;
     return report;

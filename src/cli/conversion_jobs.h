@@ -3,6 +3,7 @@
 #include "cli/arguments.h"
 #include "cli/batch.h"
 #include "cli/cli.h"
+#include "convert/conversion.h"
 
 #include <filesystem>
 #include <optional>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace vantrixer::cli {
-
-enum class Direction { toSv0, toSgm };
 
 // The options that the conversion commands share, checked.
 struct ConversionSettings {

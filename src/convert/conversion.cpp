@@ -1,6 +1,7 @@
 #include "convert/conversion.h"
-#include "files/path_text.h"
 
+#include "convert/input_kinds.h"
+#include "files/path_text.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "translate/translate.h"
@@ -14,30 +15,6 @@ namespace {
 constexpr std::uint32_t largeFlashSize = 0x20000;
 constexpr std::size_t carriedFlashBytes = 65'536;
 
-ReadCheck readCheck(const ConversionOptions& options)
-{
-    return options.unchecked ? ReadCheck::none : ReadCheck::plausible;
-}
-
-// False, with the result filled in, when --strict or the caller's last say stops the conversion.
-bool mayWrite(ConversionResult& result, const ConversionOptions& options)
-{
-    if (options.strict && !result.warnings.empty()) {
-        result.outcome = Outcome::failure(Failure::refusedByWarning, "not converted (--strict): " +
-                                                                         result.warnings.front().text);
-        result.failedAt = ConversionResult::Stage::check;
-        return false;
-    }
-    if (options.beforeWrite) {
-        if (Outcome go = options.beforeWrite(); !go) {
-            result.outcome = go;
-            result.failedAt = ConversionResult::Stage::beforeWrite;
-            return false;
-        }
-    }
-    return true;
-}
-
 bool isBlank(std::span<const std::uint8_t> bytes)
 {
     const auto all = [&](std::uint8_t value) {
@@ -46,7 +23,219 @@ bool isBlank(std::span<const std::uint8_t> bytes)
     return all(0x00) || all(0xFF);
 }
 
+ConversionWarning unknownVersionWarning(const std::string& source, std::uint32_t version)
+{
+    return {ConversionWarning::Kind::unknownSgmVersion,
+            source + ": version " + std::to_string(version) +
+                " was made by an emulator version whose layout may differ; the converted state "
+                "may not load"};
+}
+
+// For a state read without its plausibility check: the warning that it failed it, if it did.
+std::optional<ConversionWarning> implausibleStateWarning(const MachineState& state, StateFormat format,
+                                                         const std::string& source)
+{
+    if (Outcome plausible = checkPlausibility(telltaleValues(state, format)); !plausible) {
+        return ConversionWarning{ConversionWarning::Kind::implausibleState,
+                                 source + ": " + plausible.reason() + "; converted anyway (--unchecked)"};
+    }
+    return std::nullopt;
+}
+
+// One run of the pipeline: the request, the policy and what has been found so far.
+class Pipeline {
+public:
+    Pipeline(MachineState* state, const ConversionRequest& request, const TraceSink& trace,
+             const ConversionOptions& options)
+        : state_(state), request_(request), trace_(trace), options_(options)
+    {
+    }
+
+    ConversionResult judge()
+    {
+        if (judgeKind(request_.input, formatRead(request_.direction), ConversionResult::Stage::input) &&
+            request_.direction == Direction::toSgm) {
+            judgeCartridge();
+        }
+        return std::move(result_);
+    }
+
+    ConversionResult run()
+    {
+        const StateFormat inputFormat = formatRead(request_.direction);
+        if (judgeKind(request_.input, inputFormat, ConversionResult::Stage::input) &&
+            (request_.direction == Direction::toSv0 || judgeCartridge()) &&
+            (!request_.base || readBase(*request_.base, otherFormat(inputFormat))) &&
+            readInput(inputFormat) && mayWrite()) {
+            translateAndWrite();
+        }
+        return std::move(result_);
+    }
+
+private:
+    ReadCheck readCheck() const { return options_.unchecked ? ReadCheck::none : ReadCheck::plausible; }
+
+    bool fail(ConversionResult::Stage stage, Outcome outcome)
+    {
+        result_.failedAt = stage;
+        result_.outcome = std::move(outcome);
+        return false;
+    }
+
+    // --strict stops at the first warning, as soon as it is known.
+    bool warn(std::vector<ConversionWarning> warnings, ConversionResult::Stage stage)
+    {
+        if (warnings.empty()) {
+            return true;
+        }
+        const std::string first = warnings.front().text;
+        for (ConversionWarning& warning : warnings) {
+            result_.warnings.push_back(std::move(warning));
+        }
+        return !options_.strict ||
+               fail(stage, Outcome::failure(Failure::refusedByWarning, "not converted (--strict): " + first));
+    }
+
+    // A save state of the other emulator is said to be one, rather than whatever the reader
+    // of the expected kind would trip over.
+    bool judgeKind(const NamedFile& file, StateFormat expected, ConversionResult::Stage stage)
+    {
+        const StateKind kind = judgeStateKind(file.path, expected);
+        switch (kind.verdict) {
+        case StateKind::Verdict::notJudged:
+            return true;
+        case StateKind::Verdict::otherKind:
+            result_.wrongKind = true;
+            result_.otherKind = otherFormat(expected);
+            return fail(stage, Outcome::failure(Failure::damaged, otherKindPhrase(otherFormat(expected))));
+        case StateKind::Verdict::compressedNoState:
+            result_.wrongKind = true;
+            return fail(stage, Outcome::failure(kind.failure,
+                                                "is gzip-compressed, so it is no Vantrix save state (.sv0), nor a "
+                                                "readable VBA one: " + kind.reason));
+        }
+        return true;
+    }
+
+    bool judgeCartridge()
+    {
+        const CartridgeJudgement judgement = vantrixer::judgeCartridge(request_.cartridge.path);
+        if (!judgement.outcome) {
+            result_.cartridgeIsState = judgement.saveState;
+            return fail(ConversionResult::Stage::cartridge, judgement.outcome);
+        }
+        if (judgement.warning.empty()) {
+            return true;
+        }
+        return warn({{ConversionWarning::Kind::cartridgeWithoutFixedByte,
+                      request_.cartridge.shown + ": " + judgement.warning}},
+                    ConversionResult::Stage::cartridge);
+    }
+
+    Outcome read(const NamedFile& file, StateFormat format, std::vector<ConversionWarning>& warnings)
+    {
+        SgmFileInfo info;
+        const Outcome outcome = format == StateFormat::vba
+                                    ? readVbaFile(*state_, file.path, trace_, &info, readCheck())
+                                    : readVantrixFile(*state_, file.path, readCheck());
+        if (!outcome) {
+            return outcome;
+        }
+        if (options_.unchecked) {
+            if (auto warning = implausibleStateWarning(*state_, format, file.shown)) {
+                warnings.push_back(std::move(*warning));
+            }
+        }
+        if (format == StateFormat::vba && !isKnownSgmVersion(info.version)) {
+            warnings.push_back(unknownVersionWarning(file.shown, info.version));
+        }
+        return outcome;
+    }
+
+    bool readBase(const NamedFile& base, StateFormat format)
+    {
+        if (!judgeKind(base, format, ConversionResult::Stage::base)) {
+            return false;
+        }
+        std::vector<ConversionWarning> warnings;
+        if (Outcome outcome = read(base, format, warnings); !outcome) {
+            return fail(ConversionResult::Stage::base, outcome);
+        }
+        // A base of an unknown version is said before an implausible one.
+        std::stable_partition(warnings.begin(), warnings.end(), [](const ConversionWarning& warning) {
+            return warning.kind == ConversionWarning::Kind::unknownSgmVersion;
+        });
+        return warn(std::move(warnings), ConversionResult::Stage::base);
+    }
+
+    bool readInput(StateFormat format)
+    {
+        std::vector<ConversionWarning> warnings;
+        if (Outcome outcome = read(request_.input, format, warnings); !outcome) {
+            return fail(ConversionResult::Stage::read, outcome);
+        }
+        if (request_.direction == Direction::toSv0) {
+            for (ConversionWarning& warning : sv0CarryWarnings(*state_, request_.input.shown)) {
+                warnings.push_back(std::move(warning));
+            }
+        }
+        return warn(std::move(warnings), ConversionResult::Stage::check);
+    }
+
+    bool mayWrite()
+    {
+        if (options_.beforeWrite) {
+            if (Outcome go = options_.beforeWrite(); !go) {
+                return fail(ConversionResult::Stage::beforeWrite, go);
+            }
+        }
+        return true;
+    }
+
+    void translateAndWrite()
+    {
+        Outcome written = Outcome::success();
+        if (request_.direction == Direction::toSv0) {
+            translateVbaToVantrix(*state_);
+            written = writeVantrixFile(*state_, request_.output.path, trace_);
+        } else {
+            translateVantrixToVba(*state_, trace_);
+            written = writeVbaFile(*state_, request_.output.path, request_.cartridge.path, trace_);
+        }
+        if (!written) {
+            fail(ConversionResult::Stage::write, written);
+        }
+    }
+
+    MachineState* state_;  // none when only judging
+    const ConversionRequest& request_;
+    const TraceSink& trace_;
+    const ConversionOptions& options_;
+    ConversionResult result_;
+};
+
+// "game1.sgm is a save state, not a cartridge image", "game.gba: the file is empty".
+std::string fileLine(const NamedFile& file, const std::string& reason)
+{
+    return file.shown + (reason.starts_with("is ") ? " " : ": ") + reason;
+}
+
 }  // namespace
+
+StateFormat formatRead(Direction direction)
+{
+    return direction == Direction::toSv0 ? StateFormat::vba : StateFormat::vantrix;
+}
+
+StateFormat otherFormat(StateFormat format)
+{
+    return format == StateFormat::vba ? StateFormat::vantrix : StateFormat::vba;
+}
+
+NamedFile namedAsGiven(const std::filesystem::path& path)
+{
+    return {path, utf8Name(path)};
+}
 
 bool isKnownSgmVersion(std::uint32_t version)
 {
@@ -65,63 +254,23 @@ std::vector<ConversionWarning> sv0CarryWarnings(const MachineState& state, const
     return warnings;
 }
 
-ConversionWarning unknownVersionWarning(const std::string& source, std::uint32_t version)
+ConversionResult runConversion(MachineState& state, const ConversionRequest& request, const TraceSink& trace,
+                               const ConversionOptions& options)
 {
-    return {ConversionWarning::Kind::unknownSgmVersion,
-            source + ": version " + std::to_string(version) +
-                " was made by an emulator version whose layout may differ; the converted state "
-                "may not load"};
+    return Pipeline(&state, request, trace, options).run();
 }
 
-std::optional<ConversionWarning> implausibleStateWarning(const MachineState& state, StateFormat format,
-                                                         const std::string& source)
+ConversionResult judgeInputs(const ConversionRequest& request)
 {
-    if (Outcome plausible = checkPlausibility(telltaleValues(state, format)); !plausible) {
-        return ConversionWarning{ConversionWarning::Kind::implausibleState,
-                                 source + ": " + plausible.reason() + "; converted anyway (--unchecked)"};
-    }
-    return std::nullopt;
-}
-
-std::vector<ConversionWarning> towardsSv0Warnings(const MachineState& state, std::uint32_t sgmVersion,
-                                                  const std::string& source)
-{
-    std::vector<ConversionWarning> warnings;
-    if (!isKnownSgmVersion(sgmVersion)) {
-        warnings.push_back(unknownVersionWarning(source, sgmVersion));
-    }
-    for (ConversionWarning& warning : sv0CarryWarnings(state, source)) {
-        warnings.push_back(std::move(warning));
-    }
-    return warnings;
+    return Pipeline(nullptr, request, TraceSink(), {}).judge();
 }
 
 ConversionResult convertVbaToVantrix(MachineState& state, const std::filesystem::path& sgm,
                                      const std::filesystem::path& sv0, const TraceSink& trace,
                                      const ConversionOptions& options)
 {
-    ConversionResult result;
-    SgmFileInfo info;
-    result.outcome = readVbaFile(state, sgm, trace, &info, readCheck(options));
-    if (!result.outcome) {
-        result.failedAt = ConversionResult::Stage::read;
-        return result;
-    }
-    result.warnings = towardsSv0Warnings(state, info.version, utf8Name(sgm));
-    if (options.unchecked) {
-        if (auto warning = implausibleStateWarning(state, StateFormat::vba, utf8Name(sgm))) {
-            result.warnings.insert(result.warnings.begin(), std::move(*warning));
-        }
-    }
-    if (!mayWrite(result, options)) {
-        return result;
-    }
-    translateVbaToVantrix(state);
-    result.outcome = writeVantrixFile(state, sv0, trace);
-    if (!result.outcome) {
-        result.failedAt = ConversionResult::Stage::write;
-    }
-    return result;
+    return runConversion(state, {.direction = Direction::toSv0, .input = namedAsGiven(sgm), .output = namedAsGiven(sv0)},
+                         trace, options);
 }
 
 ConversionResult convertVantrixToVba(MachineState& state, const std::filesystem::path& sv0,
@@ -129,26 +278,41 @@ ConversionResult convertVantrixToVba(MachineState& state, const std::filesystem:
                                      const std::filesystem::path& sgm, const TraceSink& trace,
                                      const ConversionOptions& options)
 {
-    ConversionResult result;
-    result.outcome = readVantrixFile(state, sv0, readCheck(options));
-    if (!result.outcome) {
-        result.failedAt = ConversionResult::Stage::read;
-        return result;
-    }
-    if (options.unchecked) {
-        if (auto warning = implausibleStateWarning(state, StateFormat::vantrix, utf8Name(sv0))) {
-            result.warnings.push_back(std::move(*warning));
+    return runConversion(state,
+                         {.direction = Direction::toSgm,
+                          .input = namedAsGiven(sv0),
+                          .cartridge = namedAsGiven(cartridge),
+                          .output = namedAsGiven(sgm)},
+                         trace, options);
+}
+
+std::string failureLine(const ConversionResult& result, const ConversionRequest& request, const KindAdvice& advice)
+{
+    const std::string& reason = result.outcome.reason();
+    switch (result.failedAt) {
+    case ConversionResult::Stage::none:
+        return {};
+    case ConversionResult::Stage::input:
+        return request.input.shown + " " + reason + (result.otherKind ? ": " + advice.input : std::string());
+    case ConversionResult::Stage::base:
+        if (!request.base || result.outcome.failure() == Failure::refusedByWarning) {
+            return reason;
         }
+        if (result.wrongKind) {
+            return request.base->shown + " " + reason + (result.otherKind ? ": " + advice.base : std::string());
+        }
+        return request.base->shown + ": " + reason;
+    case ConversionResult::Stage::cartridge:
+        return result.outcome.failure() == Failure::refusedByWarning ? reason : fileLine(request.cartridge, reason);
+    case ConversionResult::Stage::read:
+    case ConversionResult::Stage::check:
+        return request.input.shown + ": " + reason;
+    case ConversionResult::Stage::beforeWrite:
+        return reason;
+    case ConversionResult::Stage::write:
+        return request.output.shown + ": " + reason;
     }
-    if (!mayWrite(result, options)) {
-        return result;
-    }
-    translateVantrixToVba(state, trace);
-    result.outcome = writeVbaFile(state, sgm, cartridge, trace);
-    if (!result.outcome) {
-        result.failedAt = ConversionResult::Stage::write;
-    }
-    return result;
+    return reason;
 }
 
 }  // namespace vantrixer

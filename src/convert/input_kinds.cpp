@@ -64,6 +64,7 @@ StateKind judgeStateKind(const std::filesystem::path& fileName, StateFormat expe
     } else if (detected.compressed) {
         kind.verdict = StateKind::Verdict::compressedNoState;
         kind.reason = read.reason();
+        kind.failure = read.failure();
     }
     return kind;
 }

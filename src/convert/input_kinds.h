@@ -17,6 +17,7 @@ struct StateKind {
     };
     Verdict verdict = Verdict::notJudged;
     std::string reason;  // for compressedNoState: why it is no readable .sgm
+    Failure failure = Failure::none;  // and what kind of failure that is
 };
 
 // Whether `fileName`, expected to be a save state of `expected`, is one of the other kind:

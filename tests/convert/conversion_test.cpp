@@ -105,17 +105,19 @@ TEST_F(Conversion, FailuresNameTheirStageAndWriteNothing)
 
     ASSERT_TRUE(writeVantrixFile(*testing::variedState(82), dir / "in.sv0", TraceSink()));
     const ConversionResult shortSv0 = convertVantrixToVba(*state, dir / "game1.sgm", cartridge, dir / "x1.sgm", TraceSink());
-    EXPECT_EQ(shortSv0.failedAt, ConversionResult::Stage::read) << "a .sgm is no .sv0";
+    EXPECT_EQ(shortSv0.failedAt, ConversionResult::Stage::input) << "a .sgm is no .sv0";
+    EXPECT_EQ(shortSv0.otherKind, StateFormat::vba);
     EXPECT_FALSE(std::filesystem::exists(dir / "x1.sgm"));
 
-    // The translation has run when the cartridge image turns out missing.
-    auto target = testing::freshState();
-    ASSERT_TRUE(target);
+    // A missing cartridge image is found before the save state is read: the state stays.
+    auto target = testing::variedState(5);
+    const auto before = testing::variedState(5);
+    ASSERT_TRUE(target && before);
     const ConversionResult noCartridge =
         convertVantrixToVba(*target, dir / "in.sv0", dir / "missing.gba", dir / "out1.sgm", TraceSink());
-    EXPECT_EQ(noCartridge.failedAt, ConversionResult::Stage::write);
-    EXPECT_EQ(target->lcdCycles, target->core.blockLcdCycles);
-    EXPECT_EQ(target->cpuMode, target->core.blockMode);
+    EXPECT_EQ(noCartridge.failedAt, ConversionResult::Stage::cartridge);
+    EXPECT_EQ(noCartridge.outcome.failure(), Failure::cannotOpen);
+    EXPECT_EQ(testing::differingFields(*target, *before), std::vector<std::string>{});
     EXPECT_FALSE(std::filesystem::exists(dir / "out1.sgm"));
 }
 

@@ -142,8 +142,12 @@ protected:
             result = convert(direction, *state, input);
         }
         EXPECT_FALSE(result);
-        EXPECT_EQ(result.failedAt, ConversionResult::Stage::read);
-        EXPECT_EQ(result.outcome.failure(), expected) << result.outcome.reason();
+        // Refused when the input was judged, or when it was read.
+        EXPECT_TRUE(result.failedAt == ConversionResult::Stage::read ||
+                    result.failedAt == ConversionResult::Stage::input);
+        if (!result.otherKind) {  // a sound state of the other format is named as such instead
+            EXPECT_EQ(result.outcome.failure(), expected) << result.outcome.reason();
+        }
         EXPECT_FALSE(result.outcome.reason().empty());
         EXPECT_EQ(testing::differingFields(*state, *before), std::vector<std::string>{});
         EXPECT_TRUE(fs::is_empty(outputs.path())) << "something was written";
@@ -551,7 +555,7 @@ TEST_F(HostileInput, CartridgeEmptyOrShorterThanItsTitleIsRefusedAndTheOldOutput
         } else {
             EXPECT_FALSE(result);
             EXPECT_EQ(result.outcome.failure(), Failure::tooShort);
-            EXPECT_NE(result.outcome.reason().find("cartridge"), std::string::npos) << result.outcome.reason();
+            EXPECT_EQ(result.failedAt, ConversionResult::Stage::cartridge) << result.outcome.reason();
             EXPECT_EQ(testing::readBytes(outputs / "out.sgm"), old);
         }
         EXPECT_EQ(std::distance(fs::directory_iterator(outputs.path()), {}), 1) << "a temporary file was left";
