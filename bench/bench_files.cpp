@@ -1,3 +1,4 @@
+#include "convert/state_files.h"
 #include "bench_files.h"
 
 #include "realistic_state.h"

@@ -2,6 +2,7 @@
 // bound them. Run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true
 // so that the floor and the operations share the machine's ups and downs.
 
+#include "convert/state_files.h"
 #include "bench_files.h"
 #include "ratio_reporter.h"
 #include "realistic_state.h"

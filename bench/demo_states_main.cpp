@@ -1,5 +1,6 @@
 // Writes the scenes of picture_scenes as .sgm files into a folder, so that the README's
 // pictures are made by `vantrixer-cli preview` from real files: demo-states DIR
+#include "convert/state_files.h"
 #include "formats/vba_file.h"
 #include "picture_scenes.h"
 

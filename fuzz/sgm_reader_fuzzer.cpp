@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the `.sgm` reader. Whatever it accepts must convert: the `.sv0`
 // and `.sgm` files written from it must read back.
+#include "convert/state_files.h"
 #include "formats/sgm_layout.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the `.sv0` reader. Whatever it accepts must write back as the
 // same image and convert to a `.sgm` that reads back.
+#include "convert/state_files.h"
 #include "formats/sv0_layout.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"

@@ -1,9 +1,9 @@
+#include "convert/state_files.h"
 #include "cli/auto_convert_command.h"
 #include "files/path_text.h"
 
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
-#include "formats/format_detection.h"
 #include "files/interruption.h"
 
 #include <vector>

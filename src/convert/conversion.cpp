@@ -1,3 +1,4 @@
+#include "convert/state_files.h"
 #include "convert/conversion.h"
 
 #include "convert/input_kinds.h"
@@ -148,6 +149,13 @@ private:
         }
         if (format == StateFormat::vba && !isKnownSgmVersion(info.version)) {
             warnings.push_back(unknownVersionWarning(file.shown, info.version));
+        }
+        if (format == StateFormat::vba && info.ignoredTrailingBytes > 0) {
+            // The emulator reads such a file too, and stops where its data ends.
+            warnings.push_back({ConversionWarning::Kind::trailingBytesIgnored,
+                                file.shown + ": the " + groupedNumber(info.ignoredTrailingBytes) +
+                                    (info.ignoredTrailingBytes == 1 ? " byte" : " bytes") +
+                                    " after its compressed data are no part of the save state and were left out"});
         }
         return outcome;
     }

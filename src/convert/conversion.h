@@ -47,7 +47,13 @@ struct ConversionRequest {
 // Something a conversion cannot carry or cannot vouch for. The text is complete and meant
 // for people, so that the window and the command line say the same thing.
 struct ConversionWarning {
-    enum class Kind { flashSecondHalfDropped, unknownSgmVersion, implausibleState, cartridgeWithoutFixedByte };
+    enum class Kind {
+        flashSecondHalfDropped,
+        unknownSgmVersion,
+        implausibleState,
+        cartridgeWithoutFixedByte,
+        trailingBytesIgnored,
+    };
     Kind kind;
     std::string text;
 };

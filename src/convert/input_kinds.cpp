@@ -1,3 +1,4 @@
+#include "convert/state_files.h"
 #include "convert/input_kinds.h"
 
 #include "formats/cartridge.h"

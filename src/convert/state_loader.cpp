@@ -1,3 +1,4 @@
+#include "convert/state_files.h"
 #include "convert/state_loader.h"
 
 #include "formats/vantrix_file.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "formats/file_bytes.h"
 #include "state/outcome.h"
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace vantrixer {
@@ -22,11 +22,12 @@ struct CartridgeHeader {
     bool hasFixedByte = false;  // 0x96 at 0xB2, as in every Game Boy Advance cartridge
 };
 
-// The 16 title bytes at offset 160 of a cartridge image. An image too short to hold them is
-// refused.
-Outcome readCartridgeTitle(const std::filesystem::path& cartridge, GameTitle& title);
-// The title and whether the header has its fixed byte; refused as readCartridgeTitle refuses.
-Outcome readCartridgeHeader(const std::filesystem::path& cartridge, CartridgeHeader& header);
+// The header as far as it is read: the title and the fixed byte lie in the first 192 bytes.
+inline constexpr std::size_t cartridgeHeaderBytes = 192;
+
+// The 16 title bytes at offset 160 of a cartridge image and whether the header has its fixed
+// byte. An image too short to hold the title is refused.
+Outcome decodeCartridgeHeader(FileBytes image, CartridgeHeader& header);
 
 // The title as text: its bytes up to the first zero byte, at most 16 of them.
 std::string titleText(const GameTitle& title);

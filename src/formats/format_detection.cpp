@@ -1,12 +1,11 @@
 #include "formats/format_detection.h"
 
-#include "files/input_file.h"
 #include "formats/little_endian.h"
 #include "formats/sgm_layout.h"
 #include "formats/sv0_layout.h"
 
 #include <array>
-#include <cerrno>
+#include <algorithm>
 
 namespace vantrixer {
 namespace {
@@ -26,22 +25,16 @@ std::string sizesExpected()
 
 }  // namespace
 
-Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected)
+Outcome detectStateFormat(FileBytes file, DetectedFormat& detected)
 {
-    InputFile file;
-    if (Outcome opened = InputFile::open(fileName, file); !opened) {
-        return opened;
-    }
-    if (file.size() == 0) {
+    if (file.size == 0) {
         return Outcome::failure(Failure::tooShort, "the file is empty");
     }
     std::array<std::uint8_t, 4> start{};
-    const long long got = file.readAt(0, start.data(), start.size());
-    if (got < 0) {
-        return Outcome::systemFailure(Failure::cannotOpen, "cannot read", errno);
-    }
-    const auto size = file.size();
-    if (static_cast<std::size_t>(got) >= gzipMagic.size() &&
+    const std::size_t got = std::min(file.bytes.size(), start.size());
+    std::copy_n(file.bytes.begin(), got, start.begin());
+    const auto size = file.size;
+    if (got >= gzipMagic.size() &&
         std::equal(gzipMagic.begin(), gzipMagic.end(), start.begin())) {
         detected = {StateFormat::vba, true, size};
         return Outcome::success();

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "formats/file_bytes.h"
 #include "state/outcome.h"
 
 #include <cstdint>
-#include <filesystem>
 
 namespace vantrixer {
 
@@ -19,6 +19,6 @@ struct DetectedFormat {
 // or a file of at least the `.sgm` layout's size that starts with a plausible version word,
 // is a VBA state; a file of 505,766 to 512,000 bytes is a Vantrix state. Anything else fails
 // with a reason that says what the file is not.
-Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected);
+Outcome detectStateFormat(FileBytes file, DetectedFormat& detected);
 
 }  // namespace vantrixer

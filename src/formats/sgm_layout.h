@@ -29,6 +29,7 @@
 //  739,790       48   endBlock (zeros)    -> 739,838 bytes in all
 
 #include "formats/cartridge.h"
+#include "formats/layout_table.h"
 #include "formats/var_list.h"
 #include "state/machine_state.h"
 
@@ -39,13 +40,7 @@
 
 namespace vantrixer {
 
-struct SgmSection {
-    std::string_view name;
-    std::size_t offset;
-    std::size_t size;
-};
-
-inline constexpr std::array<SgmSection, 24> sgmSections{{
+inline constexpr std::array<LayoutSection, 24> sgmSections{{
     {"version", 0, 4},
     {"romName", 4, 16},
     {"headerWord", 20, 4},
@@ -72,27 +67,13 @@ inline constexpr std::array<SgmSection, 24> sgmSections{{
     {"endBlock", 739'790, 48},
 }};
 
-consteval bool sgmSectionsAreContiguous()
-{
-    for (std::size_t i = 1; i < sgmSections.size(); ++i) {
-        if (sgmSections[i].offset != sgmSections[i - 1].offset + sgmSections[i - 1].size) {
-            return false;
-        }
-    }
-    return sgmSections.front().offset == 0;
-}
-
 consteval std::size_t sgmSectionEnd(std::string_view name)
 {
-    for (const SgmSection& section : sgmSections) {
-        if (section.name == name) {
-            return section.offset + section.size;
-        }
-    }
-    return 0;
+    const LayoutSection& section = sectionNamed(sgmSections, name);
+    return section.offset + section.size;
 }
 
-static_assert(sgmSectionsAreContiguous());
+static_assert(sectionsAreContiguous(sgmSections));
 inline constexpr std::size_t sgmReadBytes = sgmSectionEnd("soundVarList");
 inline constexpr std::size_t sgmFileBytes = sgmSectionEnd("endBlock");
 static_assert(sgmReadBytes == 731'738);
@@ -107,31 +88,84 @@ struct SgmHeader {
 };
 
 // The part of the layout that reading and writing share, walked once by either direction:
-// `Io` is a decoder (fields are assigned) or an encoder (fields are stored).
+// `Io` is a decoder (fields are assigned), an encoder (fields are stored) or the layout check
+// below. Each step names its section, so that the check can hold it against the table.
 template <class Io, class State, class Header>
-void traverseSgmSharedPart(Io& io, State& state, Header& header)
+constexpr void traverseSgmSharedPart(Io& io, State& state, Header& header)
 {
-    io.word(header.version);
-    io.bytes(header.title);
-    io.zeroWord();  // headerWord
-    for (auto& value : state.core.registers) {
-        io.word(value);
-    }
-    io.list(coreVarList, state);
-    io.flagWord(state.stopState);
-    io.flagWord(state.intState);
-    io.area(state.internalRam);
-    io.area(state.paletteRam);
-    io.area(state.workRam);
-    io.area(state.videoRam);
-    io.area(state.objectRam);
-    io.area(state.pixelBuffer);
-    io.area(state.ioMemory);
-    io.list(eepromVarList, state);
-    io.word(state.eepromSize);
-    io.bytes(state.eepromData);
-    io.list(flashVarList, state);
-    io.list(soundVarList, state);
+    io.word("version", header.version);
+    io.bytes("romName", header.title);
+    io.zeroWord("headerWord");
+    io.words("registers", state.core.registers);
+    io.list("coreVarList", coreVarList, state);
+    io.flagWord("stopState", state.stopState);
+    io.flagWord("intState", state.intState);
+    io.area("internalRam", state.internalRam);
+    io.area("paletteRam", state.paletteRam);
+    io.area("workRam", state.workRam);
+    io.area("videoRam", state.videoRam);
+    io.area("objectRam", state.objectRam);
+    io.area("pixelBuffer", state.pixelBuffer);
+    io.area("ioMemory", state.ioMemory);
+    io.list("eepromVarList", eepromVarList, state);
+    io.word("eepromSize", state.eepromSize);
+    io.bytes("eepromData", state.eepromData);
+    io.list("flashVarList", flashVarList, state);
+    io.list("soundVarList", soundVarList, state);
 }
+
+// What only a written file holds after the shared part.
+template <class Io, class State>
+constexpr void traverseSgmWrittenTail(Io& io, State& state)
+{
+    io.list("soundExtraVarList", soundExtraVarList, state);
+    io.word("soundScale", state.soundScale);
+    io.zeroWord("trailerWord");
+    io.zeros("trailerBlock", 8'000);
+    io.zeros("endBlock", 48);
+}
+
+namespace layout_check {
+
+// The fields the `.sgm` traversals touch, as sizes.
+struct SgmStateShape {
+    struct {
+        Sized<std::array<std::uint32_t, registerCount>> registers;
+    } core;
+    Sized<std::uint8_t> stopState;
+    Sized<std::uint8_t> intState;
+    AreaShape internalRam{internalRamSize};
+    AreaShape paletteRam{paletteRamSize};
+    AreaShape workRam{workRamSize};
+    AreaShape videoRam{videoRamSize};
+    AreaShape objectRam{objectRamSize};
+    AreaShape pixelBuffer{pixelBufferSize};
+    AreaShape ioMemory{ioMemorySize};
+    Sized<std::uint32_t> eepromSize;
+    Sized<std::array<std::uint8_t, eepromDataSize>> eepromData;
+    Sized<std::uint32_t> soundScale;
+};
+
+struct SgmHeaderShape {
+    Sized<std::uint32_t> version;
+    Sized<GameTitle> title;
+};
+
+consteval bool sgmTraversalsMatchTheTable()
+{
+    Check<sgmSections> check;
+    SgmStateShape state;
+    SgmHeaderShape header;
+    traverseSgmSharedPart(check, state, header);
+    if (check.position != sgmReadBytes) {
+        return false;
+    }
+    traverseSgmWrittenTail(check, state);
+    return check.position == sgmFileBytes;
+}
+
+static_assert(sgmTraversalsMatchTheTable());
+
+}  // namespace layout_check
 
 }  // namespace vantrixer

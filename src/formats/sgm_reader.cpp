@@ -1,20 +1,14 @@
-#include "files/input_file.h"
-#include "state/per_thread.h"
+#include "formats/gzip.h"
 #include "formats/little_endian.h"
 #include "formats/scratch_buffer.h"
 #include "formats/sgm_layout.h"
-#include "formats/sgm_staging.h"
 #include "formats/timer_counts.h"
 #include "formats/vba_file.h"
+#include "state/per_thread.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#ifndef VANTRIXER_ZLIB_ONLY
-#include <libdeflate.h>
-#endif
-#include <memory>
-#include <new>
 #include <span>
 
 namespace vantrixer {
@@ -26,23 +20,38 @@ constexpr std::size_t sgmHeaderBytes = sgmSectionEnd("romName");
 // A compressed save state is a few hundred kilobytes. Whatever inflates to no more than the
 // layout and the drained tail cannot be larger than this (stored blocks add 5 bytes in 65,535,
 // the gzip header a name or comment); a larger file is refused before it is read.
-constexpr std::size_t compressedSgmLimit = 2u << 20;
+constexpr std::size_t compressedSgmLimit = stateFileReadLimit;
+
+// Past the layout's end the reader inflates up to this much more, so that the gzip trailer's
+// CRC-32 covers the whole content. A real save state ends a few kilobytes after the layout;
+// a stream still going at this bound (a gzip bomb) is refused without being followed.
+constexpr std::size_t checksumReadLimit = 1u << 20;
 
 // The image the content is inflated into: the layout that is decoded, then room for what
 // follows it so that the whole stream is inflated and its checksum checked in one call.
 constexpr std::size_t imageCapacity = sgmReadBytes + checksumReadLimit;
 
+constexpr std::uint8_t gzipId1 = 0x1F;
+constexpr std::uint8_t gzipId2 = 0x8B;
+
 class SgmDecoder {
 public:
     explicit SgmDecoder(std::span<const std::uint8_t> image) : in_(image) {}
 
-    void word(std::uint32_t& value) { value = in_.u32(); }
+    void word(std::string_view, std::uint32_t& value) { value = in_.u32(); }
     template <std::size_t N>
-    void bytes(std::array<std::uint8_t, N>& block) { in_.bytes(block); }
-    void zeroWord() { in_.skip(4); }
-    void list(VarList list, MachineState& state) { readVarList(in_, list, state); }
-    void flagWord(std::uint8_t& flag) { flag = in_.u32() != 0 ? 1 : 0; }
-    void area(MemoryArea& area) { in_.bytes(area.bytes()); }
+    void bytes(std::string_view, std::array<std::uint8_t, N>& block) { in_.bytes(block); }
+    template <std::size_t N>
+    void words(std::string_view, std::array<std::uint32_t, N>& values)
+    {
+        for (std::uint32_t& value : values) {
+            value = in_.u32();
+        }
+    }
+    void zeroWord(std::string_view) { in_.skip(4); }
+    void list(std::string_view, const VarList& list, MachineState& state) { readVarList(in_, list, state); }
+    void flagWord(std::string_view, std::uint8_t& flag) { flag = in_.u32() != 0 ? 1 : 0; }
+    void area(std::string_view, MemoryArea& area) { in_.bytes(area.bytes()); }
 
     std::size_t position() const { return in_.position(); }
 
@@ -50,99 +59,78 @@ private:
     ByteReader in_;
 };
 
-#ifndef VANTRIXER_ZLIB_ONLY
-struct FreeDecompressor {
-    void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
-};
-
-// What a thread keeps between reads (a batch worker reads many files).
-struct ReaderBuffers {
-    ScratchBuffer image;
-    ScratchBuffer compressed;
-    std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor;
-};
-#else
-struct ReaderBuffers {
+// The image a thread keeps from one file to the next (a batch worker reads many files).
+struct ReaderImage {
     ScratchBuffer image;
 };
-#endif
 
-ReaderBuffers& readerBuffers()
+std::string cutShortReason(std::size_t delivered, bool compressed)
 {
-    return perThread<ReaderBuffers>();
+    if (delivered == 0) {
+        return compressed ? "the compressed data ends before any of the save state" : "the file is empty";
+    }
+    return std::string(compressed ? "the compressed data is cut short: it holds "
+                                  : "the file is too short: it holds ") +
+           groupedNumber(delivered) + " of the " + groupedNumber(sgmReadBytes) + " bytes a save state has";
 }
 
-constexpr std::uint8_t gzipId1 = 0x1F;
-constexpr std::uint8_t gzipId2 = 0x8B;
-constexpr std::size_t gzipFlagsAt = 3;
-constexpr std::uint8_t gzipHeaderCrcFlag = 0x02;
+struct Staged {
+    Outcome outcome = Outcome::success();
+    std::size_t delivered = 0;
+    std::size_t trailingBytes = 0;
+    bool compressed = false;
+};
 
-// The fast way for the files that matter: the whole compressed file inflated in one call, its
-// CRC-32 and length checked. Anything else it cannot settle alone (damage, a cut, several
-// members, bytes after the stream, a header checksum) goes to zlib, which names the fault as
-// a streaming reader meets it, so the messages stay the same whichever way a file is read.
-StagedStream stage(InputFile& file, std::span<std::uint8_t> image, ReaderBuffers& buffers)
+// The uncompressed content into `image`: the layout stored as it is, or the gzip stream
+// inflated, its checksum checked, with the fault named as a streaming reader meets it.
+Staged stage(FileBytes file, std::span<std::uint8_t> image)
 {
-    std::array<std::uint8_t, 2> magic{};
-    const long long magicRead = file.readAt(0, magic.data(), magic.size());
-    const bool compressed = magicRead == 2 && magic[0] == gzipId1 && magic[1] == gzipId2;
-    const std::span<std::uint8_t> layout = image.first(sgmReadBytes);
-    if (!compressed) {
-        // The layout stored as it is: only its bytes are read, however large the file.
-        const long long got = magicRead < 0 ? -1 : file.readAt(0, layout.data(), layout.size());
-        if (got < 0) {
-            return stageWithZlib(file, layout);
+    Staged staged;
+    staged.compressed = file.bytes.size() >= 2 && file.bytes[0] == gzipId1 && file.bytes[1] == gzipId2;
+    if (!staged.compressed) {
+        // Only the layout's bytes are read, however large the file.
+        staged.delivered = std::min(file.bytes.size(), sgmReadBytes);
+        std::copy_n(file.bytes.begin(), staged.delivered, image.begin());
+        if (staged.delivered < sgmReadBytes) {
+            staged.outcome = Outcome::failure(Failure::tooShort, cutShortReason(staged.delivered, false));
         }
-        StagedStream result;
-        if (static_cast<std::size_t>(got) < layout.size()) {
-            result.outcome = Outcome::failure(Failure::tooShort, cutShortReason(static_cast<std::size_t>(got), false));
-        }
-        return result;
+        return staged;
     }
-
-    StagedStream result;
-    result.compressed = true;
-    if (file.size() > compressedSgmLimit) {
-        result.outcome = Outcome::failure(
-            Failure::tooLarge, "the file holds " + groupedNumber(file.size()) + " bytes; a compressed save state " +
+    if (file.size > compressedSgmLimit || file.bytes.size() < file.size) {
+        staged.outcome = Outcome::failure(
+            Failure::tooLarge, "the file holds " + groupedNumber(file.size) + " bytes; a compressed save state " +
                                    "takes at most " + groupedNumber(compressedSgmLimit) + ": this is not a save state");
-        return result;
+        return staged;
     }
-#ifndef VANTRIXER_ZLIB_ONLY
-    const std::span<std::uint8_t> packed = buffers.compressed.reserve(static_cast<std::size_t>(file.size()));
-    const long long got = file.readAt(0, packed.data(), packed.size());
-    if (!buffers.decompressor) {
-        buffers.decompressor.reset(libdeflate_alloc_decompressor());
-        if (!buffers.decompressor) {
-            throw std::bad_alloc();
+    const Inflation inflated = inflateGzip(file.bytes, image);
+    staged.delivered = inflated.delivered;
+    staged.trailingBytes = inflated.trailingBytes;
+    const bool layoutComplete = inflated.delivered >= sgmReadBytes;
+    switch (inflated.end) {
+    case Inflation::End::complete:
+        if (!layoutComplete) {
+            staged.outcome = Outcome::failure(Failure::tooShort, cutShortReason(inflated.delivered, true));
         }
+        break;
+    case Inflation::End::imageFull:
+        staged.outcome = Outcome::failure(Failure::tooLarge, "the compressed data goes on for more than " +
+                                                                 groupedNumber(checksumReadLimit) +
+                                                                 " bytes past the end of a save state: this is "
+                                                                 "not a save state");
+        break;
+    case Inflation::End::cutShort:
+        staged.outcome = Outcome::failure(Failure::damaged, layoutComplete
+                                                                ? std::string("the compressed data is cut short before its end")
+                                                                : cutShortReason(inflated.delivered, true));
+        break;
+    case Inflation::End::checksumWrong:
+        staged.outcome = Outcome::failure(Failure::damaged, "the compressed data is damaged: its checksum does not match");
+        break;
+    case Inflation::End::damaged:
+        staged.outcome = Outcome::failure(Failure::damaged, "the compressed data is damaged (" + inflated.message + ")");
+        break;
     }
-    if (got == static_cast<long long>(packed.size()) && packed.size() > gzipFlagsAt &&
-        (packed[gzipFlagsAt] & gzipHeaderCrcFlag) == 0) {
-        std::size_t consumed = 0;
-        std::size_t inflated = 0;
-        const libdeflate_result inflatedWhole = libdeflate_gzip_decompress_ex(
-            buffers.decompressor.get(), packed.data(), packed.size(), image.data(), image.size(), &consumed, &inflated);
-        if (inflatedWhole == LIBDEFLATE_INSUFFICIENT_SPACE ||
-            (inflatedWhole == LIBDEFLATE_SUCCESS && inflated == image.size())) {
-            result.outcome = runsPastLimitFailure();
-            return result;
-        }
-        if (inflatedWhole == LIBDEFLATE_SUCCESS && consumed == packed.size()) {
-            if (inflated < sgmReadBytes) {
-                result.outcome = Outcome::failure(Failure::tooShort, cutShortReason(inflated, true));
-            } else {
-                result.checksumVerified = true;
-            }
-            return result;
-        }
-    }
-    // Whatever the one-call inflate left in the header must not show in the trace.
-    std::fill_n(image.begin(), sgmHeaderBytes, std::uint8_t{0});
-#else
-    (void)buffers;
-#endif
-    return stageWithZlib(file, layout);
+    return staged;
 }
 
 void traceRead(const MachineState& state, const SgmHeader& header, const TraceSink& trace)
@@ -161,48 +149,49 @@ void traceRead(const MachineState& state, const SgmHeader& header, const TraceSi
 
 }  // namespace
 
-Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
-                    const TraceSink& trace, SgmFileInfo* info, ReadCheck check)
+Outcome decodeVbaFile(MachineState& state, FileBytes file, const TraceSink& trace, SgmFileInfo* info,
+                      ReadCheck check)
 {
     if (!state.hasMemoryAreas()) {
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
     }
-    StagedStream staged;
-    ReaderBuffers& buffers = readerBuffers();
     // Not zero-filled: the stream overwrites the layout whole before it is decoded, and only
     // the header is looked at otherwise.
-    const std::span<std::uint8_t> image = buffers.image.reserve(imageCapacity);
-    std::fill_n(image.begin(), sgmHeaderBytes, std::uint8_t{0});
-    InputFile file;
-    if (Outcome opened = InputFile::open(fileName, file); !opened) {
-        trace.write(">> fail to open gzfile.\n");
-        staged.outcome = opened;
-    } else {
-        trace.write(">> gzfile is opened.\n");
-        staged = stage(file, image, buffers);
-    }
+    const std::span<std::uint8_t> image = perThread<ReaderImage>().image.reserve(imageCapacity);
+    Staged staged = stage(file, image);
+    // The header as far as the stream delivered it (zeros otherwise), for the trace.
+    std::fill(image.begin() + static_cast<std::ptrdiff_t>(std::min(staged.delivered, sgmHeaderBytes)),
+              image.begin() + sgmHeaderBytes, std::uint8_t{0});
     if (staged.outcome && check == ReadCheck::plausible) {
         staged.outcome = checkPlausibility(sgmImageTelltales(image));
     }
-
-    // The header as far as the stream delivered it (zeros otherwise), for the trace.
     SgmHeader header{loadLe32(image.data()), {}};
     std::memcpy(header.title.data(), image.data() + 4, header.title.size());
 
     if (staged.outcome) {
         SgmDecoder decoder(image.first(sgmReadBytes));
         traverseSgmSharedPart(decoder, state, header);
-        if (decoder.position() != sgmReadBytes) {
-            std::abort();  // the traversal and the layout table disagree
-        }
         takeTimerCountsFromVersion(state, header.version);
     }
     traceRead(state, header, trace);
     if (info != nullptr && staged.outcome) {
         *info = {header.version, titleText(header.title), header.title, staged.compressed,
-                 staged.checksumVerified};
+                 staged.compressed, staged.trailingBytes};
     }
     return staged.outcome;
+}
+
+std::size_t vbaFileReadBytes(std::uint64_t size, std::span<const std::uint8_t> start)
+{
+    if (start.size() >= 2 && start[0] == gzipId1 && start[1] == gzipId2) {
+        return size <= compressedSgmLimit ? static_cast<std::size_t>(size) : 2;
+    }
+    return static_cast<std::size_t>(std::min<std::uint64_t>(size, sgmReadBytes));
+}
+
+void traceUnreadVbaFile(const MachineState& state, const TraceSink& trace)
+{
+    traceRead(state, SgmHeader{0, {}}, trace);
 }
 
 }  // namespace vantrixer

@@ -50,7 +50,7 @@ std::size_t offsetInList(VarList list, std::string_view name)
 
 std::size_t sectionOffset(std::string_view name)
 {
-    for (const SgmSection& section : sgmSections) {
+    for (const LayoutSection& section : sgmSections) {
         if (section.name == name) {
             return section.offset;
         }

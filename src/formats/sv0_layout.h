@@ -22,48 +22,160 @@
 //  505,680       86   tail: timerWord2/3 pairs, dmaRegisterWords, saveType, direct sound A
 //                     -> 505,766 bytes
 
+#include "formats/layout_table.h"
 #include "state/machine_state.h"
 
+#include <array>
 #include <cstddef>
 
 namespace vantrixer {
 
-inline constexpr std::size_t sv0CoreOffsetRegisters = 0;
-inline constexpr std::size_t sv0CoreOffsetPsrFlags = 180;
-inline constexpr std::size_t sv0CoreOffsetBlockMode = 184;
-inline constexpr std::size_t sv0CoreOffsetCpuStateBytes = 192;
-inline constexpr std::size_t sv0CoreOffsetIoRegWords = 224;
-inline constexpr std::size_t sv0CoreOffsetOpaqueState = 532;
-inline constexpr std::size_t sv0CoreOffsetMemoryMap = 848;  // the part a read restores ends here
-inline constexpr std::size_t sv0CoreBlockBytes = 2'896;
-
 inline constexpr std::size_t sv0FlashBytes = 65'536;  // only the first half of flashData
 
-inline constexpr std::size_t sv0OffsetWorkRam = sv0CoreBlockBytes;
-inline constexpr std::size_t sv0OffsetInternalRam = sv0OffsetWorkRam + workRamSize;
-inline constexpr std::size_t sv0OffsetIoMemory = sv0OffsetInternalRam + internalRamSize;
-inline constexpr std::size_t sv0OffsetPaletteRam = sv0OffsetIoMemory + ioMemorySize;
-inline constexpr std::size_t sv0OffsetVideoRam = sv0OffsetPaletteRam + paletteRamSize;
-inline constexpr std::size_t sv0OffsetObjectRam = sv0OffsetVideoRam + videoRamSize;
-inline constexpr std::size_t sv0OffsetFlash = sv0OffsetObjectRam + objectRamSize;
-inline constexpr std::size_t sv0OffsetEeprom = sv0OffsetFlash + sv0FlashBytes;
-inline constexpr std::size_t sv0OffsetTail = sv0OffsetEeprom + eepromDataSize;
-inline constexpr std::size_t sv0OffsetSaveType = sv0OffsetTail + 64;
-inline constexpr std::size_t sv0OffsetDirectSoundAOn = sv0OffsetTail + 84;
-inline constexpr std::size_t sv0TailBytes = 86;
-inline constexpr std::size_t sv0FileBytes = sv0OffsetTail + sv0TailBytes;
+inline constexpr std::array<LayoutSection, 28> sv0Sections{{
+    {"registers", 0, 180},
+    {"psrFlags", 180, 4},
+    {"blockMode", 184, 4},
+    {"blockReserved", 188, 4},
+    {"cpuStateBytes", 192, 8},
+    {"lcdCyclesCopy", 200, 4},
+    {"blockLcdCycles", 204, 4},
+    {"blockTimerWords", 208, 16},
+    {"ioRegWords", 224, 4 * ioRegisterCount},
+    {"opaqueState", 532, opaqueStateSize},
+    {"memoryMap", 848, memoryMapEntries * 8},
+    {"workRam", 2'896, workRamSize},
+    {"internalRam", 265'040, internalRamSize},
+    {"ioMemory", 297'808, ioMemorySize},
+    {"paletteRam", 298'832, paletteRamSize},
+    {"videoRam", 299'856, videoRamSize},
+    {"objectRam", 430'928, objectRamSize},
+    {"flashData", 431'952, sv0FlashBytes},
+    {"eepromData", 497'488, eepromDataSize},
+    {"timerWords", 505'680, 8 * timerCount},  // timerWord2[k], timerWord3[k] for each timer
+    {"dmaRegisterWords", 505'712, 4 * dmaAddressCount},
+    {"saveType", 505'744, 4},
+    {"directSoundAWord1", 505'748, 4},
+    {"directSoundAWord2", 505'752, 4},
+    {"directSoundAWord3", 505'756, 4},
+    {"directSoundATimer", 505'760, 4},
+    {"directSoundAOn", 505'764, 1},
+    {"directSoundAByte", 505'765, 1},
+}};
+static_assert(sectionsAreContiguous(sv0Sections));
+
+consteval std::size_t sv0Offset(std::string_view name)
+{
+    return sectionNamed(sv0Sections, name).offset;
+}
+
+inline constexpr std::size_t sv0CoreOffsetRegisters = sv0Offset("registers");
+inline constexpr std::size_t sv0CoreOffsetPsrFlags = sv0Offset("psrFlags");
+inline constexpr std::size_t sv0CoreOffsetBlockMode = sv0Offset("blockMode");
+inline constexpr std::size_t sv0CoreOffsetCpuStateBytes = sv0Offset("cpuStateBytes");
+inline constexpr std::size_t sv0CoreOffsetIoRegWords = sv0Offset("ioRegWords");
+inline constexpr std::size_t sv0CoreOffsetOpaqueState = sv0Offset("opaqueState");
+inline constexpr std::size_t sv0CoreOffsetMemoryMap = sv0Offset("memoryMap");  // a read restores up to here
+inline constexpr std::size_t sv0CoreBlockBytes = sv0Offset("workRam");
+
+inline constexpr std::size_t sv0OffsetWorkRam = sv0Offset("workRam");
+inline constexpr std::size_t sv0OffsetInternalRam = sv0Offset("internalRam");
+inline constexpr std::size_t sv0OffsetIoMemory = sv0Offset("ioMemory");
+inline constexpr std::size_t sv0OffsetPaletteRam = sv0Offset("paletteRam");
+inline constexpr std::size_t sv0OffsetVideoRam = sv0Offset("videoRam");
+inline constexpr std::size_t sv0OffsetObjectRam = sv0Offset("objectRam");
+inline constexpr std::size_t sv0OffsetFlash = sv0Offset("flashData");
+inline constexpr std::size_t sv0OffsetEeprom = sv0Offset("eepromData");
+inline constexpr std::size_t sv0OffsetTail = sv0Offset("timerWords");
+inline constexpr std::size_t sv0OffsetSaveType = sv0Offset("saveType");
+inline constexpr std::size_t sv0OffsetDirectSoundAOn = sv0Offset("directSoundAOn");
+inline constexpr std::size_t sv0FileBytes = sv0Sections.back().offset + sv0Sections.back().size;
+inline constexpr std::size_t sv0TailBytes = sv0FileBytes - sv0OffsetTail;
 
 // Larger files are refused before anything is read.
 inline constexpr std::size_t sv0MaximumBytes = 512'000;
 
-static_assert(180 + 4 * 3 + 8 + 4 + 4 + 16 + 4 * ioRegisterCount + opaqueStateSize ==
-              sv0CoreOffsetMemoryMap);
-static_assert(sv0CoreOffsetMemoryMap + memoryMapEntries * 8 == sv0CoreBlockBytes);
-static_assert(sv0OffsetInternalRam == 265'040 && sv0OffsetIoMemory == 297'808 &&
-              sv0OffsetPaletteRam == 298'832 && sv0OffsetVideoRam == 299'856 &&
-              sv0OffsetObjectRam == 430'928 && sv0OffsetFlash == 431'952 &&
-              sv0OffsetEeprom == 497'488 && sv0OffsetTail == 505'680);
-static_assert(sv0OffsetSaveType == 505'744 && sv0OffsetDirectSoundAOn == 505'764);
-static_assert(sv0FileBytes == 505'766);
+static_assert(sv0CoreBlockBytes == 2'896 && sv0TailBytes == 86 && sv0FileBytes == 505'766);
+
+// The whole file in order, walked by the decoder, the encoder and the layout check alike.
+template <class Io, class State>
+constexpr void traverseSv0(Io& io, State& state)
+{
+    auto& core = state.core;
+    io.words("registers", core.registers);
+    io.word("psrFlags", core.psrFlags);
+    io.word("blockMode", core.blockMode);
+    io.word("blockReserved", core.blockReserved);
+    io.bytes("cpuStateBytes", core.cpuStateBytes);
+    io.word("lcdCyclesCopy", core.lcdCyclesCopy);
+    io.word("blockLcdCycles", core.blockLcdCycles);
+    io.words("blockTimerWords", core.blockTimerWords);
+    io.words("ioRegWords", core.ioRegWords);
+    io.bytes("opaqueState", core.opaqueState);
+    io.memoryMap("memoryMap", core.memoryMap);
+    io.area("workRam", state.workRam);
+    io.area("internalRam", state.internalRam);
+    io.area("ioMemory", state.ioMemory);
+    io.area("paletteRam", state.paletteRam);
+    io.area("videoRam", state.videoRam);
+    io.area("objectRam", state.objectRam);
+    io.bytes("flashData", state.flashData, sv0FlashBytes);
+    io.bytes("eepromData", state.eepromData);
+    io.timerWords("timerWords", state.timerWord2, state.timerWord3);
+    io.words("dmaRegisterWords", state.dmaRegisterWords);
+    io.word("saveType", state.saveType);
+    io.word("directSoundAWord1", state.directSoundAWord1);
+    io.word("directSoundAWord2", state.directSoundAWord2);
+    io.word("directSoundAWord3", state.directSoundAWord3);
+    io.word("directSoundATimer", state.directSoundATimer);
+    io.onOffByte("directSoundAOn", state.directSoundAOn);
+    io.byte("directSoundAByte", state.directSoundAByte);
+}
+
+namespace layout_check {
+
+// The fields the `.sv0` traversal touches, as sizes.
+struct Sv0StateShape {
+    struct {
+        Sized<std::array<std::uint32_t, registerCount>> registers;
+        Sized<std::uint32_t> psrFlags, blockMode, blockReserved, lcdCyclesCopy, blockLcdCycles;
+        Sized<std::array<std::uint8_t, 8>> cpuStateBytes;
+        Sized<std::array<std::uint32_t, timerCount>> blockTimerWords;
+        Sized<std::array<std::uint32_t, ioRegisterCount>> ioRegWords;
+        Sized<std::array<std::uint8_t, opaqueStateSize>> opaqueState;
+        Sized<std::array<std::array<std::uint32_t, 2>, memoryMapEntries>> memoryMap;
+    } core;
+    AreaShape workRam{workRamSize}, internalRam{internalRamSize}, ioMemory{ioMemorySize};
+    AreaShape paletteRam{paletteRamSize}, videoRam{videoRamSize}, objectRam{objectRamSize};
+    Sized<std::array<std::uint8_t, flashDataSize>> flashData;
+    Sized<std::array<std::uint8_t, eepromDataSize>> eepromData;
+    Sized<std::array<std::uint32_t, timerCount>> timerWord2, timerWord3;
+    Sized<std::array<std::uint32_t, dmaAddressCount>> dmaRegisterWords;
+    Sized<std::uint32_t> saveType, directSoundAWord1, directSoundAWord2, directSoundAWord3, directSoundATimer;
+    Sized<std::uint8_t> directSoundAOn, directSoundAByte;
+};
+
+// The timer pairs are one section: the check counts both arrays.
+template <const auto& sections>
+class Sv0Check : public Check<sections> {
+public:
+    template <class T>
+    constexpr void timerWords(std::string_view name, const Sized<T>&, const Sized<T>&)
+    {
+        this->bytes(name, Sized<std::array<T, 2>>{});
+    }
+};
+
+consteval bool sv0TraversalMatchesTheTable()
+{
+    Sv0Check<sv0Sections> check;
+    Sv0StateShape state;
+    traverseSv0(check, state);
+    return check.position == sv0FileBytes;
+}
+
+static_assert(sv0TraversalMatchesTheTable());
+
+}  // namespace layout_check
 
 }  // namespace vantrixer

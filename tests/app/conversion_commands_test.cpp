@@ -1,6 +1,7 @@
 // The window's two conversions against a scripted platform layer: what the user sees and in
 // which order, which files appear where, and what the one machine state carries from one
 // command to the next.
+#include "convert/state_files.h"
 #include "app/conversion_commands.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"

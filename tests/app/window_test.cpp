@@ -1,5 +1,6 @@
 // The real window on Qt's offscreen platform: its controls, texts, geometry and focus, the
 // real file dialog and message box behind its buttons, the About entry and box, and drops.
+#include "convert/state_files.h"
 #include "app/qt/about_box.h"
 #include "app/command_messages.h"
 #include "app/qt/converter_app.h"

@@ -1,3 +1,4 @@
+#include "convert/state_files.h"
 #include "cli_fixtures.h"
 
 #include "formats/vantrix_file.h"

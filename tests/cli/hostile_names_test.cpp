@@ -1,5 +1,6 @@
 // File names that trip up careless command lines: spaces, non-ASCII letters, shell
 // characters, and names that look like options. They go to the real binary as they are.
+#include "convert/state_files.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "support/test_support.h"

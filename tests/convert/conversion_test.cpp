@@ -1,3 +1,4 @@
+#include "convert/state_files.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "support/test_support.h"

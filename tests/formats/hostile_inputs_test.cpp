@@ -1,5 +1,6 @@
 // Damaged, hostile and plainly wrong inputs: every one is answered with a reason, leaves the
 // state as it was and writes nothing; none hangs, none is read further than its layout.
+#include "convert/state_files.h"
 #include "formats/sgm_layout.h"
 #include "formats/sv0_layout.h"
 #include "formats/vantrix_file.h"

@@ -1,3 +1,4 @@
+#include "convert/state_files.h"
 #include "formats/vba_file.h"
 #include "support/test_support.h"
 #include "convert/conversion.h"
@@ -572,10 +573,12 @@ TEST_F(SgmStream, FilesTheFastInflateDoesNotSettleAreJudgedAsBefore)
         const char* reason;
     };
     const Case cases[] = {
-        {"two members", joined(packed, testing::gzipBytes(Bytes(100, 0))), Failure::damaged,
-         "the compressed data is cut short before its end"},
-        {"bytes after the member", joined(packed, Bytes(40, 0xEE)), Failure::damaged,
-         "the compressed data is cut short before its end"},
+        // Read on as one stream, as the emulator's own reader does.
+        {"two members", joined(packed, testing::gzipBytes(Bytes(100, 0))), Failure::none, ""},
+        {"bytes after the member", joined(packed, Bytes(40, 0xEE)), Failure::none, ""},
+        {"zeros padding it to 512 bytes", joined(packed, Bytes(512 - packed.size() % 512, 0)), Failure::none, ""},
+        {"a second member cut short", joined(packed, slice(testing::gzipBytes(Bytes(100, 0)), 0, 12)),
+         Failure::damaged, "the compressed data is cut short before its end"},
         {"header checksum right", headerCrcFlagged, Failure::none, ""},
         {"header checksum wrong", storedMember(image, 0x02, 0x1234), Failure::damaged,
          "the compressed data is damaged (header crc mismatch)"},
@@ -628,8 +631,7 @@ TEST_F(SgmStream, SizeBoundsOfTheCompressedFileAndOfItsContent)
         {"content one byte short of the bound", padded(bound - 1), Failure::none, ""},
         {"content reaching the bound", padded(bound), Failure::tooLarge,
          "the compressed data goes on for more than 1,048,576 bytes past the end of a save state: this is not a save state"},
-        {"a compressed file of 2 MiB", paddedFile(2u << 20), Failure::damaged,
-         "the compressed data is cut short before its end"},
+        {"a compressed file of 2 MiB", paddedFile(2u << 20), Failure::none, ""},
         {"a compressed file one byte larger", paddedFile((2u << 20) + 1), Failure::tooLarge,
          "the file holds 2,097,153 bytes; a compressed save state takes at most 2,097,152: this is not a save state"},
     };

@@ -1,5 +1,6 @@
 // A read that checks plausibility refuses a state that no emulator writes before it commits
 // anything, for both formats, and lets every value the emulators write through.
+#include "convert/state_files.h"
 #include "formats/state_plausibility.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"

@@ -1,6 +1,7 @@
 // Faults while a save state is written: whatever happens, the file that was there before is
 // either untouched or replaced by the complete new one, and no file that an emulator could
 // mistake for a save state is left behind.
+#include "convert/state_files.h"
 #include "files/atomic_file.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"

@@ -1,0 +1,168 @@
+#include "convert/state_files.h"
+
+#include "files/atomic_file.h"
+#include "files/input_file.h"
+#include "files/path_text.h"
+#include "formats/scratch_buffer.h"
+#include "state/per_thread.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+
+namespace vantrixer {
+namespace {
+
+// The bytes read from one file, kept by each thread for the next (a batch worker reads many).
+struct ReadBuffer {
+    ScratchBuffer bytes;
+};
+
+// How much a decoder wants of a file of a size that begins with the given bytes.
+using WantedBytes = std::size_t (*)(std::uint64_t size, std::span<const std::uint8_t> start);
+
+// Reads as much of the open `file` as `wanted` says, after a look at its first bytes.
+Outcome readBytes(const InputFile& file, WantedBytes wanted, FileBytes& read)
+{
+    std::array<std::uint8_t, 4> start{};
+    const long long head = file.size() == 0 ? 0 : file.readAt(0, start.data(), start.size());
+    if (head < 0) {
+        return Outcome::systemFailure(Failure::cannotOpen, "cannot read", errno);
+    }
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(
+        wanted(file.size(), std::span(start).first(static_cast<std::size_t>(head))), file.size()));
+    const std::span<std::uint8_t> buffer = perThread<ReadBuffer>().bytes.reserve(count);
+    const long long got = count == 0 ? 0 : file.readAt(0, buffer.data(), count);
+    if (got < 0) {
+        return Outcome::systemFailure(Failure::cannotOpen, "cannot read", errno);
+    }
+    read = {buffer.first(static_cast<std::size_t>(got)), file.size()};
+    return Outcome::success();
+}
+
+Outcome readFile(const std::filesystem::path& fileName, WantedBytes wanted, FileBytes& read)
+{
+    InputFile file;
+    if (Outcome opened = InputFile::open(fileName, file); !opened) {
+        return opened;
+    }
+    return readBytes(file, wanted, read);
+}
+
+std::size_t cartridgeReadBytes(std::uint64_t, std::span<const std::uint8_t>)
+{
+    return cartridgeHeaderBytes;
+}
+
+// The gzip magic and the version word are all that detection looks at.
+std::size_t detectionReadBytes(std::uint64_t, std::span<const std::uint8_t>)
+{
+    return 4;
+}
+
+Outcome writeEncoded(AtomicFile& output, EncodedFile& encoded)
+{
+    if (Outcome written = output.writeAll(encoded.pieces()); !written) {
+        return written;
+    }
+    return output.commit();
+}
+
+}  // namespace
+
+Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName, const TraceSink& trace,
+                    SgmFileInfo* info, ReadCheck check)
+{
+    if (!state.hasMemoryAreas()) {
+        return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
+    }
+    InputFile file;
+    if (Outcome opened = InputFile::open(fileName, file); !opened) {
+        trace.write(">> fail to open gzfile.\n");
+        traceUnreadVbaFile(state, trace);
+        return opened;
+    }
+    trace.write(">> gzfile is opened.\n");
+    FileBytes bytes;
+    if (Outcome read = readBytes(file, vbaFileReadBytes, bytes); !read) {
+        traceUnreadVbaFile(state, trace);
+        return read;
+    }
+    return decodeVbaFile(state, bytes, trace, info, check);
+}
+
+Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName,
+                     const std::filesystem::path& cartridgeName, const TraceSink& trace)
+{
+    if (!state.hasMemoryAreas()) {
+        return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
+    }
+    GameTitle title{};
+    if (Outcome read = readCartridgeTitle(cartridgeName, title); !read) {
+        return Outcome::failure(read.failure(), "cartridge image " + utf8Name(cartridgeName) + ": " + read.reason());
+    }
+    EncodedFile encoded;
+    encodeVbaFile(state, title, trace, encoded);
+    AtomicFile output;
+    if (Outcome created = output.create(outputName); !created) {
+        return created;
+    }
+    return writeEncoded(output, encoded);
+}
+
+Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileName, ReadCheck check)
+{
+    if (!state.hasMemoryAreas()) {
+        return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
+    }
+    FileBytes bytes;
+    if (Outcome read = readFile(fileName, vantrixFileReadBytes, bytes); !read) {
+        return read;
+    }
+    return decodeVantrixFile(state, bytes, check);
+}
+
+Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path& outputName,
+                         const TraceSink& trace)
+{
+    if (!state.hasMemoryAreas()) {
+        return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
+    }
+    AtomicFile output;
+    if (Outcome created = output.create(outputName); !created) {
+        return created;
+    }
+    EncodedFile encoded;
+    encodeVantrixFile(state, trace, encoded);
+    return writeEncoded(output, encoded);
+}
+
+Outcome readCartridgeHeader(const std::filesystem::path& cartridge, CartridgeHeader& header)
+{
+    FileBytes bytes;
+    if (Outcome read = readFile(cartridge, cartridgeReadBytes, bytes); !read) {
+        return read;
+    }
+    return decodeCartridgeHeader(bytes, header);
+}
+
+Outcome readCartridgeTitle(const std::filesystem::path& cartridge, GameTitle& title)
+{
+    CartridgeHeader header;
+    if (Outcome read = readCartridgeHeader(cartridge, header); !read) {
+        return read;
+    }
+    title = header.title;
+    return Outcome::success();
+}
+
+Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected)
+{
+    FileBytes bytes;
+    if (Outcome read = readFile(fileName, detectionReadBytes, bytes); !read) {
+        return read;
+    }
+    return detectStateFormat(bytes, detected);
+}
+
+}  // namespace vantrixer

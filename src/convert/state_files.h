@@ -1,0 +1,34 @@
+#pragma once
+
+// The file edge of the codecs: save states, cartridge images and their formats read from
+// and written to named files. A read either succeeds and fills the state or leaves it as it
+// was; a write produces the complete file or leaves an earlier one untouched.
+
+#include "formats/cartridge.h"
+#include "formats/format_detection.h"
+#include "formats/vantrix_file.h"
+#include "formats/vba_file.h"
+
+#include <filesystem>
+
+namespace vantrixer {
+
+// A `.sgm` file read into `state`, with the reader's 53 trace lines.
+Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName, const TraceSink& trace,
+                    SgmFileInfo* info = nullptr, ReadCheck check = ReadCheck::none);
+// The VBA view of `state` as a `.sgm` file titled from the cartridge image.
+Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName,
+                     const std::filesystem::path& cartridgeName, const TraceSink& trace);
+
+Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileName,
+                        ReadCheck check = ReadCheck::none);
+Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path& outputName,
+                         const TraceSink& trace);
+
+Outcome readCartridgeHeader(const std::filesystem::path& cartridge, CartridgeHeader& header);
+Outcome readCartridgeTitle(const std::filesystem::path& cartridge, GameTitle& title);
+
+// Which kind of save state the file is, told by its content.
+Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected);
+
+}  // namespace vantrixer
