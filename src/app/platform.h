@@ -1,6 +1,6 @@
 #pragma once
 
-#include "files/path_text.h"
+#include "convert/file_edge.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,10 +1,9 @@
+#include "convert/file_edge.h"
 #include "convert/state_files.h"
 #include "cli/auto_convert_command.h"
-#include "files/path_text.h"
 
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
-#include "files/interruption.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
+#include "convert/file_edge.h"
 #include "cli/batch.h"
 
 #include "cli/console.h"
 #include "cli/progress_bar.h"
-#include "files/interruption.h"
 #include "cli/terminal_text.h"
 
 #include <algorithm>

@@ -1,13 +1,7 @@
 #include "cli/command_support.h"
+#include "convert/file_edge.h"
 #include "convert/output_names.h"
-#include "files/path_text.h"
 
-#include "files/atomic_file.h"
-#include "files/file_identity.h"
-
-#include <cerrno>
-
-#include <system_error>
 #include <thread>
 
 namespace vantrixer::cli {
@@ -32,43 +26,6 @@ ParsedCommand parseCommand(std::span<const std::string> arguments, std::span<con
         parsed.arguments.reset();
     }
     return parsed;
-}
-
-std::optional<std::string> refusalToReplace(const std::filesystem::path& output, bool force)
-{
-    // A device, a FIFO or standard output is written through: nothing there is replaced.
-    if (AtomicFile::writesThrough(output)) {
-        return std::nullopt;
-    }
-    // Through links: a link that leads nowhere yet replaces nothing; its target is made.
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(output, error);
-    // No --force makes a folder a file: say so rather than ask for it.
-    if (std::filesystem::is_directory(status)) {
-        return utf8Name(output) + ": is a folder; name a file to write, or use --out-dir";
-    }
-    if (force) {
-        return std::nullopt;
-    }
-    if (std::filesystem::exists(status) || error.value() == ELOOP) {
-        return utf8Name(output) + ": already exists; use --force to replace it";
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> refusalToOverwriteInput(const std::filesystem::path& output,
-                                                   std::span<const NamedInput> inputs)
-{
-    const auto written = identifyFile(output, StreamRole::output);
-    if (!written) {
-        return std::nullopt;
-    }
-    for (const NamedInput& input : inputs) {
-        if (!input.file.empty() && identifyFile(input.file, StreamRole::input) == written) {
-            return utf8Name(output) + ": not written: it is " + input.role + " itself";
-        }
-    }
-    return std::nullopt;
 }
 
 std::optional<std::string> streamUsageMistake(std::span<const std::string> inputs,

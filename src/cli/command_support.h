@@ -2,6 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/cli.h"
+#include "convert/output_checks.h"
 #include "convert/whole_number.h"
 
 #include <filesystem>
@@ -22,20 +23,6 @@ struct ParsedCommand {
 
 ParsedCommand parseCommand(std::span<const std::string> arguments, std::span<const OptionSpec> options,
                            const char* command, const char* help, const Console& console);
-
-// An existing output is kept unless --force, as gzip does; the refusal as a sentence.
-std::optional<std::string> refusalToReplace(const std::filesystem::path& output, bool force);
-
-// A file a command reads, and what it is to the user ("the save state", "the cartridge image").
-struct NamedInput {
-    std::filesystem::path file;  // empty: not given
-    const char* role;
-};
-
-// An output that is one of the inputs, however spelled (links, "..", hard links, "-" for a
-// redirected standard stream), is refused with or without --force: the sentence.
-std::optional<std::string> refusalToOverwriteInput(const std::filesystem::path& output,
-                                                   std::span<const NamedInput> inputs);
 
 // "-" names no file to form an output name from, so it needs -o: the usage mistake.
 std::optional<std::string> streamUsageMistake(std::span<const std::string> inputs,

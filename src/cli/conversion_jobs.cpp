@@ -1,11 +1,9 @@
+#include "convert/file_edge.h"
 #include "cli/conversion_jobs.h"
-#include "files/path_text.h"
 #include "state/per_thread.h"
 
 #include "cli/command_support.h"
 #include "convert/output_names.h"
-#include "files/file_identity.h"
-#include "files/interruption.h"
 #include "cli/terminal_text.h"
 #include "convert/conversion.h"
 

@@ -1,9 +1,8 @@
+#include "convert/file_edge.h"
 #include "cli/convert_commands.h"
-#include "files/path_text.h"
 
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
-#include "files/interruption.h"
 
 #include <vector>
 

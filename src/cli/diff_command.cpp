@@ -1,5 +1,5 @@
+#include "convert/file_edge.h"
 #include "cli/diff_command.h"
-#include "files/path_text.h"
 
 #include "cli/command_support.h"
 #include "convert/state_diff.h"

@@ -1,13 +1,10 @@
+#include "convert/file_edge.h"
 #include "cli/extract_save_command.h"
-#include "files/path_text.h"
 
 #include "convert/battery_save.h"
 #include "cli/command_support.h"
 #include "convert/output_names.h"
 #include "cli/terminal_text.h"
-#include "files/atomic_file.h"
-#include "files/file_identity.h"
-#include "files/interruption.h"
 
 namespace vantrixer::cli {
 

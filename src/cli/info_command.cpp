@@ -1,6 +1,6 @@
+#include "convert/file_edge.h"
 #include "cli/info_command.h"
 
-#include "files/path_text.h"
 
 #include "cli/command_support.h"
 #include "convert/state_facts.h"
