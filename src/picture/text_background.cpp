@@ -32,16 +32,16 @@ void renderTextBackground(const DisplayRegisters& regs, unsigned bg, const Video
             const unsigned mapX = (mosaicSnap(x, mosaic.width) + regs.scrollX[bg]) % size.width;
             const std::uint32_t entryAddress = control.screenBase + screenBlockOf(mapX, mapY, size) * screenBlockBytes +
                                                (((mapY % 256) / 8) * 32 + (mapX % 256) / 8) * 2;
-            const std::uint16_t entry = memory.backgroundHalf(entryAddress);
+            const std::uint16_t entry = memory.videoHalf(entryAddress);
             const unsigned tile = entry & 0x3FF;
             const unsigned column = (entry & 0x400) ? 7 - mapX % 8 : mapX % 8;
             const unsigned row = (entry & 0x800) ? 7 - mapY % 8 : mapY % 8;
             std::uint16_t& pixel = out[std::size_t{y} * screenWidth + x];
             if (control.colours256) {
-                const unsigned index = memory.backgroundByte(control.charBase + tile * 64 + row * 8 + column);
+                const unsigned index = memory.videoByte(control.charBase + tile * 64 + row * 8 + column);
                 pixel = index == 0 ? transparent : memory.colour(index);
             } else {
-                const std::uint8_t pair = memory.backgroundByte(control.charBase + tile * 32 + row * 4 + column / 2);
+                const std::uint8_t pair = memory.videoByte(control.charBase + tile * 32 + row * 4 + column / 2);
                 const unsigned index = (column & 1) ? pair >> 4 : pair & 0xF;
                 pixel = index == 0 ? transparent : memory.colour((entry >> 12) * 16 + index);
             }
