@@ -16,6 +16,8 @@ std::optional<std::vector<std::uint8_t>> encodePng(const RgbImage& image, std::s
     png.width = image.width;
     png.height = image.height;
     png.format = PNG_FORMAT_RGB;
+    // Unfiltered rows and quicker compression: a preview is written in half the time, as a
+    // file about twice as large (some 14 KB for a screen), which a picture of tiles allows.
     png.flags = PNG_IMAGE_FLAG_FAST;
     const auto stride = static_cast<png_int_32>(image.width * 3);
     // One compression pass where the first guess at the size is enough, as it is for a
