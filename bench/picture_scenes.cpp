@@ -142,6 +142,25 @@ std::unique_ptr<MachineState> tiledScene()
     return state;
 }
 
+std::unique_ptr<MachineState> busyTiledScene()
+{
+    auto state = tiledScene();
+    placeSprites(*state, 128, true);
+    // Every fourth sprite semi-transparent; sprite 127 the object window.
+    for (unsigned n = 1; n < 128; n += 4) {
+        state->objectRam.bytes()[n * 8 + 1] |= 1 << 2;  // bit 10 of attribute 0
+    }
+    half(state->objectRam, 127 * 8, 40 | 2 << 10 | 3 << 14);
+    half(state->objectRam, 127 * 8 + 2, 60 | 3 << 14);
+    auto& io = state->ioRegs;
+    io[0] |= 0x4000 | 0x8000;  // window 1 and the object window beside window 0
+    io[32] = 10 << 8 | 120;     // window 1: the upper left, all but the clouds
+    io[34] = 5 << 8 | 70;
+    io[35] |= 0x3E << 8;
+    io[36] |= 0x1D << 8;        // the object window: no BG1, no effects
+    return state;
+}
+
 std::unique_ptr<MachineState> affineScene()
 {
     auto state = makeMachineState();

@@ -21,12 +21,13 @@ void renderScene(benchmark::State& loop, std::unique_ptr<MachineState> (*make)()
 }
 
 void BM_RenderTiledScene(benchmark::State& loop) { renderScene(loop, vantrixer::bench::tiledScene); }
+void BM_RenderBusyTiledScene(benchmark::State& loop) { renderScene(loop, vantrixer::bench::busyTiledScene); }
 void BM_RenderAffineScene(benchmark::State& loop) { renderScene(loop, vantrixer::bench::affineScene); }
 void BM_RenderBitmapScene(benchmark::State& loop) { renderScene(loop, vantrixer::bench::bitmapScene); }
 
-void BM_RenderAndEncodePng(benchmark::State& loop)
+void renderAndEncode(benchmark::State& loop, std::unique_ptr<MachineState> (*make)())
 {
-    const auto state = vantrixer::bench::tiledScene();
+    const auto state = make();
     std::string error;
     for (auto _ : loop) {
         const auto frame = vantrixer::picture::renderFrame(*state);
@@ -36,10 +37,15 @@ void BM_RenderAndEncodePng(benchmark::State& loop)
     loop.counters["states/s"] = benchmark::Counter(static_cast<double>(loop.iterations()), benchmark::Counter::kIsRate);
 }
 
+void BM_RenderAndEncodePng(benchmark::State& loop) { renderAndEncode(loop, vantrixer::bench::tiledScene); }
+void BM_RenderAndEncodeBusyPng(benchmark::State& loop) { renderAndEncode(loop, vantrixer::bench::busyTiledScene); }
+
 BENCHMARK(BM_RenderTiledScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderAffineScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderBitmapScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderBusyTiledScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderAndEncodePng)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderAndEncodeBusyPng)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

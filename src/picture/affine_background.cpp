@@ -29,8 +29,8 @@ void renderAffineBackground(const DisplayRegisters& regs, unsigned bg, const Vid
             const auto mapX = static_cast<std::uint32_t>(point.x);
             const auto mapY = static_cast<std::uint32_t>(point.y);
             const unsigned tile =
-                memory.backgroundByte(control.screenBase + (mapY / 8) * static_cast<std::uint32_t>(side / 8) + mapX / 8);
-            const unsigned index = memory.backgroundByte(control.charBase + tile * 64 + (mapY % 8) * 8 + mapX % 8);
+                memory.videoByte(control.screenBase + (mapY / 8) * static_cast<std::uint32_t>(side / 8) + mapX / 8);
+            const unsigned index = memory.videoByte(control.charBase + tile * 64 + (mapY % 8) * 8 + mapX % 8);
             pixel = index == 0 ? transparent : memory.colour(index);
         }
     }

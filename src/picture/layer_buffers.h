@@ -11,7 +11,9 @@ namespace vantrixer::picture {
 inline constexpr std::uint16_t transparent = 0x8000;
 using BackgroundPixels = std::array<std::uint16_t, screenPixels>;
 
-// The sprites' front pixels with their priority, and the area the object window covers.
+// The sprites' front pixels with their priority, and the area the object window covers. As
+// in the emulator's line buffer, a pixel no sprite has drawn yet may still carry a priority
+// (a see-through texel or a mosaic copy of nothing sets it), and starts at 0.
 struct ObjectPixels {
     std::array<std::uint16_t, screenPixels> colour;
     std::array<std::uint8_t, screenPixels> priority;
@@ -21,7 +23,7 @@ struct ObjectPixels {
     void clear()
     {
         colour.fill(transparent);
-        priority.fill(4);
+        priority.fill(0);
         semiTransparent.fill(false);
         inObjectWindow.fill(false);
     }

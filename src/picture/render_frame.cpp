@@ -15,7 +15,9 @@ constexpr std::uint16_t white = 0x7FFF;
 
 enum class BackgroundKind { none, text, affine, bitmap };
 
-// What each background is in each video mode; modes 6 and 7 show no background.
+// What each background is in each video mode. In modes 6 and 7 the emulator goes on drawing
+// with the renderer of the mode before, which a state does not record: they show the
+// backdrop and the sprites only.
 constexpr std::array<std::array<BackgroundKind, 4>, 8> backgroundKinds{{
     {BackgroundKind::text, BackgroundKind::text, BackgroundKind::text, BackgroundKind::text},
     {BackgroundKind::text, BackgroundKind::text, BackgroundKind::affine, BackgroundKind::none},
@@ -94,7 +96,9 @@ void frontTwo(const Layers& layers, const DisplayRegisters& regs, const std::vec
 
 std::uint16_t withEffects(const DisplayRegisters& regs, const Candidate& top, const Candidate& below, bool effectsHere)
 {
-    if (!effectsHere) {
+    // A semi-transparent sprite takes its effect wherever the window shows it, whatever that
+    // window's effect bit says, as in the emulator.
+    if (!effectsHere && !top.semiTransparent) {
         return top.colour;
     }
     const bool belowIsSecond = regs.secondTargets & layerBit(below.layer);

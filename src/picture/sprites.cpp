@@ -8,15 +8,15 @@ namespace {
 
 constexpr unsigned spriteCount = 128;
 constexpr unsigned firstBitmapModeTile = 512;  // tiles below it hold the bitmap in modes 3 to 5
-constexpr unsigned missingTexel = 0x100;       // a texel of a tile the sprites cannot use
 
-enum class SpriteMode { normal, semiTransparent, objectWindow, none };
+enum class SpriteMode { normal, semiTransparent, objectWindow };
 
 struct Sprite {
-    unsigned x = 0, y = 0;  // 9 and 8 bits; the screen wraps at 512 and 256
+    int x = 0, y = 0;  // 9 and 8 bits; the screen wraps at 512 and 256
     SpriteSize size{};
     SpriteSize box{};  // the area drawn: twice the size for a double-size affine sprite
     bool affine = false;
+    bool disabled = false;  // a plain sprite with its double-size bit set
     bool flipX = false, flipY = false;
     bool mosaic = false;
     bool colours256 = false;
@@ -25,20 +25,26 @@ struct Sprite {
     AffineParameters matrix;
 };
 
-// False for a sprite that is switched off or whose attributes name no shape or mode.
-bool decodeSprite(const VideoMemory& memory, unsigned index, Sprite& sprite)
+Sprite decodeSprite(const VideoMemory& memory, unsigned index)
 {
-    const std::uint16_t attr0 = memory.objectHalf(index * 8);
-    const std::uint16_t attr1 = memory.objectHalf(index * 8 + 2);
+    std::uint16_t attr0 = memory.objectHalf(index * 8);
+    std::uint16_t attr1 = memory.objectHalf(index * 8 + 2);
     const std::uint16_t attr2 = memory.objectHalf(index * 8 + 4);
+    // The emulator's own reading of the two values that name nothing: mode 3 is a normal
+    // sprite, and shape 3 an 8 x 8 one.
+    if ((attr0 & 0x0C00) == 0x0C00) {
+        attr0 &= 0xF3FF;
+    }
+    if ((attr0 >> 14) == 3) {
+        attr0 &= 0x3FFF;
+        attr1 &= 0x3FFF;
+    }
+    Sprite sprite;
     sprite.affine = (attr0 >> 8) & 1;
     const bool doubleOrHidden = (attr0 >> 9) & 1;
-    const unsigned shape = attr0 >> 14;
+    sprite.disabled = !sprite.affine && doubleOrHidden;
     sprite.mode = static_cast<SpriteMode>((attr0 >> 10) & 3);
-    if ((!sprite.affine && doubleOrHidden) || shape == 3 || sprite.mode == SpriteMode::none) {
-        return false;
-    }
-    sprite.size = spriteSizes[shape][attr1 >> 14];
+    sprite.size = spriteSizes[attr0 >> 14][attr1 >> 14];
     sprite.box = sprite.affine && doubleOrHidden ? SpriteSize{2 * sprite.size.width, 2 * sprite.size.height}
                                                  : sprite.size;
     sprite.y = attr0 & 0xFF;
@@ -59,49 +65,46 @@ bool decodeSprite(const VideoMemory& memory, unsigned index, Sprite& sprite)
         sprite.flipX = (attr1 >> 12) & 1;
         sprite.flipY = (attr1 >> 13) & 1;
     }
-    return true;
+    return sprite;
 }
 
-// The texel of the sprite's own picture that box point (bx, by) shows; false outside it.
-bool texelAt(const Sprite& sprite, unsigned bx, unsigned by, unsigned& u, unsigned& v)
+// The row of the sprite's box that `line` shows, or -1. A box running past line 255 is
+// counted from above the screen, so one that also starts below line 128 (only a double-size
+// 64-line sprite can) shows its wrapped part alone: the emulator's rule.
+int boxRowOn(const Sprite& sprite, unsigned line)
 {
-    if (!sprite.affine) {
-        u = sprite.flipX ? sprite.size.width - 1 - bx : bx;
-        v = sprite.flipY ? sprite.size.height - 1 - by : by;
-        return true;
-    }
-    const int cx = static_cast<int>(bx) - static_cast<int>(sprite.box.width / 2);
-    const int cy = static_cast<int>(by) - static_cast<int>(sprite.box.height / 2);
-    const auto& m = sprite.matrix;
-    const std::int32_t tu = ((m.pa * cx + m.pb * cy) >> 8) + static_cast<std::int32_t>(sprite.size.width / 2);
-    const std::int32_t tv = ((m.pc * cx + m.pd * cy) >> 8) + static_cast<std::int32_t>(sprite.size.height / 2);
-    if (tu < 0 || tv < 0 || tu >= static_cast<std::int32_t>(sprite.size.width) ||
-        tv >= static_cast<std::int32_t>(sprite.size.height)) {
-        return false;
-    }
-    u = static_cast<unsigned>(tu);
-    v = static_cast<unsigned>(tv);
-    return true;
+    const int height = static_cast<int>(sprite.box.height);
+    const int top = sprite.y + height > 256 ? sprite.y - 256 : sprite.y;
+    const int row = static_cast<int>(line) - top;
+    return row >= 0 && row < height ? row : -1;
 }
 
-// Colour index of texel (u, v), 0 meaning transparent, or `missingTexel` when its tile lies
-// below `tileLimit`, the first usable one.
-unsigned colourIndexAt(const Sprite& sprite, unsigned u, unsigned v, bool mapping1D, unsigned tileLimit,
-                       const VideoMemory& memory)
+// Columns of the box at the start that lie left of the screen, past column 511, and cost
+// no time; a box that neither starts on the screen nor wraps onto it is not drawn at all.
+struct Columns {
+    bool drawn;
+    int free;
+};
+Columns columnsOf(const Sprite& sprite)
 {
-    const unsigned step = sprite.colours256 ? 2 : 1;  // tiles are counted in 32-byte units
-    // In the two-dimensional layout a row of the sprite sits 32 tiles below the one before.
-    const unsigned rowStride = mapping1D ? (sprite.size.width / 8) * step : 32;
-    const unsigned first = sprite.colours256 && !mapping1D ? sprite.tile & ~1u : sprite.tile;
-    const unsigned tile = (first + (v / 8) * rowStride + (u / 8) * step) & 0x3FF;
-    if (tile < tileLimit) {
-        return missingTexel;
-    }
-    const std::uint32_t base = VideoMemory::objectTileBase + tile * 32;
+    const int free = sprite.x + static_cast<int>(sprite.box.width) > 512 ? 512 - sprite.x : 0;
+    return {sprite.x < static_cast<int>(screenWidth) || free > 0, free};
+}
+
+// Colour index of texel (u, v). Addresses wrap within the sprites' 32 KiB, so in the bitmap
+// modes a sprite running past tile 1023 shows bitmap memory from tile 0 on (the emulator's).
+unsigned colourIndexAt(const Sprite& sprite, unsigned u, unsigned v, bool mapping1D, const VideoMemory& memory)
+{
+    constexpr std::uint32_t areaMask = 0x7FFF;
     if (sprite.colours256) {
-        return memory.videoByte(base + (v % 8) * 8 + u % 8);
+        const unsigned rowStride = mapping1D ? sprite.size.width / 4 : 32;
+        const unsigned first = mapping1D ? sprite.tile : sprite.tile & ~1u;
+        const std::uint32_t offset = ((first + (v / 8) * rowStride) << 5) + (v % 8) * 8 + (u / 8) * 64 + u % 8;
+        return memory.videoByte(VideoMemory::objectTileBase + (offset & areaMask));
     }
-    const std::uint8_t pair = memory.videoByte(base + (v % 8) * 4 + (u % 8) / 2);
+    const unsigned rowStride = mapping1D ? sprite.size.width / 8 : 32;
+    const std::uint32_t offset = ((sprite.tile + (v / 8) * rowStride) << 5) + (v % 8) * 4 + (u / 8) * 32 + (u % 8) / 2;
+    const std::uint8_t pair = memory.videoByte(VideoMemory::objectTileBase + (offset & areaMask));
     return (u & 1) ? pair >> 4 : pair & 0xF;
 }
 
@@ -114,102 +117,309 @@ constexpr int cyclesPerEntry = 2;
 constexpr int affineSetupCycles = 8;
 constexpr int affineCyclesPerPixel = 2;
 
-// Draws line `line` of the sprite, spending from `cycles` as it goes.
-void drawSpriteLine(const Sprite& sprite, unsigned line, const DisplayRegisters& regs, const VideoMemory& memory,
-                    int& cycles, ObjectPixels& out)
+// Which pixel of the box a plain sprite's loop counts as its n-th, for the time it costs:
+// a flipped 16-colour sprite is walked from its right end in the emulator, so its free
+// columns are the last ones walked instead of the first.
+int countedColumn(const Sprite& sprite, int n)
 {
-    const unsigned by = (line - sprite.y) & 0xFF;
-    if (by >= sprite.box.height) {
-        return;
+    return sprite.flipX && !sprite.colours256 ? static_cast<int>(sprite.size.width) - 1 - n : n;
+}
+
+struct Matrix {
+    std::int32_t u, v;    // the texel of the box's left end, in 256ths, on this row
+    std::int32_t du, dv;  // the step from one column to the next
+};
+Matrix matrixRow(const Sprite& sprite, int row)
+{
+    const auto& m = sprite.matrix;
+    const int halfWidth = static_cast<int>(sprite.box.width / 2);
+    const int halfHeight = static_cast<int>(sprite.box.height / 2);
+    return {static_cast<std::int32_t>(sprite.size.width << 7) - halfWidth * m.pa + (row - halfHeight) * m.pb,
+            static_cast<std::int32_t>(sprite.size.height << 7) - halfWidth * m.pc + (row - halfHeight) * m.pd, m.pa,
+            m.pc};
+}
+
+// One line of the sprites as the emulator's sprite unit draws it, with its time and its
+// mosaic counter, which all the sprites of a line share.
+class LineDrawer {
+public:
+    LineDrawer(const DisplayRegisters& regs, const VideoMemory& memory, unsigned line, ObjectPixels& out)
+        : regs_(regs), memory_(memory), line_(line), out_(out),
+          bitmapMode_(regs.mode >= 3), mosaicWidth_(regs.objectMosaic.width), mosaicHeight_(regs.objectMosaic.height)
+    {
     }
-    // A sprite that starts past the right edge but runs over 511 shows from column 0; the
-    // part left of the screen costs nothing.
-    const unsigned hidden = sprite.x + sprite.box.width > 512 ? 512 - sprite.x : 0;
-    if (sprite.x >= screenWidth && hidden == 0) {
-        return;
+
+    void drawAll(const std::array<Sprite, spriteCount>& sprites)
+    {
+        int cycles = regs_.hblankFree ? lineCyclesHblankFree : lineCycles;
+        for (unsigned index = 0; index < spriteCount; ++index) {
+            cyclesAtEntry_[index] = cycles;
+            cycles -= cyclesPerEntry;
+            if (cycles <= 0) {
+                // The rest find no time left, also for the object window.
+                std::fill(cyclesAtEntry_.begin() + index + 1, cyclesAtEntry_.end(), 0);
+                break;
+            }
+            const Sprite& sprite = sprites[index];
+            if (sprite.mode == SpriteMode::objectWindow) {
+                if (regs_.objectWindow) {
+                    cycles -= objectWindowCost(sprite);
+                }
+                continue;
+            }
+            if (sprite.disabled) {
+                continue;
+            }
+            if (sprite.affine) {
+                drawAffine(sprite, cycles);
+            } else {
+                drawPlain(sprite, cycles);
+            }
+        }
     }
-    if (sprite.mode == SpriteMode::objectWindow) {
-        // Its area costs its visible width, but the sprite's time is not checked for it.
-        const unsigned visible = std::min(sprite.box.width - hidden, screenWidth - (sprite.x + hidden) % 512);
-        cycles -= sprite.affine ? affineSetupCycles + affineCyclesPerPixel * static_cast<int>(visible)
-                                : static_cast<int>(visible) - cyclesPerEntry;
-    } else if (sprite.affine) {
-        if (cycles <= 0) {
+
+    // The object window's sprites, each with the time that was left when the sprite unit
+    // came to its entry; it stops where that runs out inside it.
+    void markObjectWindow(const std::array<Sprite, spriteCount>& sprites)
+    {
+        for (unsigned index = 0; index < spriteCount; ++index) {
+            const Sprite& sprite = sprites[index];
+            int cycles = cyclesAtEntry_[index];
+            if (cycles <= 0 || sprite.mode != SpriteMode::objectWindow || sprite.disabled) {
+                continue;
+            }
+            const int row = boxRowOn(sprite, line_);
+            const Columns columns = columnsOf(sprite);
+            if (row < 0 || !columns.drawn) {
+                continue;
+            }
+            if (sprite.affine) {
+                cycles -= affineSetupCycles;
+                if (hiddenInBitmapMode(sprite)) {
+                    continue;
+                }
+                walkAffine(sprite, row, columns, cycles, [&](unsigned x, unsigned index) {
+                    if (index != 0) {
+                        out_.inObjectWindow[at(x)] = true;
+                    }
+                });
+            } else {
+                cycles += cyclesPerEntry;
+                if (hiddenInBitmapMode(sprite)) {
+                    continue;
+                }
+                walkPlain(sprite, plainRow(sprite, row, false), columns, cycles, [&](unsigned x, unsigned index) {
+                    if (index != 0) {
+                        out_.inObjectWindow[at(x)] = true;
+                    }
+                });
+            }
+        }
+    }
+
+private:
+    std::size_t at(unsigned x) const { return std::size_t{line_} * screenWidth + x; }
+
+    // The time an object-window sprite's area takes from the line: its width on the screen.
+    // The emulator charges it even for such a sprite switched off.
+    int objectWindowCost(const Sprite& sprite) const
+    {
+        int width = static_cast<int>(sprite.box.width);
+        const int height = static_cast<int>(sprite.box.height);
+        const int top = sprite.y + height > 256 ? sprite.y - 256 : sprite.y;
+        int left = sprite.x + width > 512 ? sprite.x - 512 : sprite.x;
+        if (left < 0) {
+            width += left;
+            left = 0;
+        } else if (left + width > static_cast<int>(screenWidth)) {
+            width = static_cast<int>(screenWidth) - left;
+        }
+        const int line = static_cast<int>(line_);
+        if (line < top || line >= top + height || left >= static_cast<int>(screenWidth)) {
+            return 0;
+        }
+        return sprite.affine ? affineSetupCycles + affineCyclesPerPixel * width : width - cyclesPerEntry;
+    }
+
+    // In the bitmap modes a sprite whose first tile is one of the bitmap's is not drawn at
+    // all, whatever tiles its other pixels use (the emulator's rule).
+    bool hiddenInBitmapMode(const Sprite& sprite) const { return bitmapMode_ && sprite.tile < firstBitmapModeTile; }
+
+    int plainRow(const Sprite& sprite, int row, bool withMosaic) const
+    {
+        if (sprite.flipY) {
+            row = static_cast<int>(sprite.size.height) - 1 - row;
+        }
+        // The emulator picks the mosaic's line after flipping.
+        if (withMosaic && sprite.mosaic) {
+            row -= row % static_cast<int>(mosaicHeight_);
+        }
+        return row;
+    }
+
+    // Calls `texel(x, colour index)` for each pixel of a plain sprite's row on the screen.
+    template <typename Texel>
+    void walkPlain(const Sprite& sprite, int row, const Columns& columns, int& cycles, Texel texel) const
+    {
+        const int width = static_cast<int>(sprite.size.width);
+        for (int n = 0; n < width; ++n) {
+            if (countedColumn(sprite, n) >= columns.free) {
+                --cycles;
+            }
+            if (cycles < 0) {
+                return;
+            }
+            const unsigned x = static_cast<unsigned>(sprite.x + n) & 0x1FF;
+            if (x < screenWidth) {
+                const unsigned u = static_cast<unsigned>(sprite.flipX ? width - 1 - n : n);
+                texel(x, colourIndexAt(sprite, u, static_cast<unsigned>(row), regs_.objects1D, memory_));
+            }
+        }
+    }
+
+    // Calls `texel(x, colour index)` for each pixel of an affine sprite's row that falls on
+    // the screen and inside the sprite, and `outside()` for the other columns it walks.
+    template <typename Texel, typename Outside>
+    void walkAffine(const Sprite& sprite, int row, const Columns& columns, int& cycles, Texel texel,
+                    Outside outside) const
+    {
+        Matrix m = matrixRow(sprite, row);
+        const auto width = static_cast<std::int32_t>(sprite.size.width);
+        const auto height = static_cast<std::int32_t>(sprite.size.height);
+        for (int n = 0; n < static_cast<int>(sprite.box.width); ++n) {
+            if (n >= columns.free) {
+                cycles -= affineCyclesPerPixel;
+            }
+            if (cycles < 0) {
+                return;
+            }
+            const unsigned x = static_cast<unsigned>(sprite.x + n) & 0x1FF;
+            const std::int32_t u = m.u >> 8, v = m.v >> 8;
+            if (u >= 0 && u < width && v >= 0 && v < height && x < screenWidth) {
+                texel(x, colourIndexAt(sprite, static_cast<unsigned>(u), static_cast<unsigned>(v), regs_.objects1D,
+                                       memory_));
+            } else {
+                outside();
+            }
+            m.u += m.du;
+            m.v += m.dv;
+        }
+    }
+    template <typename Texel>
+    void walkAffine(const Sprite& sprite, int row, const Columns& columns, int& cycles, Texel texel) const
+    {
+        walkAffine(sprite, row, columns, cycles, texel, [] {});
+    }
+
+    void drawPlain(const Sprite& sprite, int& cycles)
+    {
+        const int row = boxRowOn(sprite, line_);
+        const Columns columns = columnsOf(sprite);
+        if (row < 0 || !columns.drawn) {
+            return;
+        }
+        cycles += cyclesPerEntry;  // a plain sprite's entry costs nothing beyond its pixels
+        if (hiddenInBitmapMode(sprite)) {
+            return;
+        }
+        walkPlain(sprite, plainRow(sprite, row, true), columns, cycles, [&](unsigned x, unsigned index) {
+            put(sprite, x, index);
+            countMosaic(sprite);
+        });
+    }
+
+    void drawAffine(const Sprite& sprite, int& cycles)
+    {
+        int row = boxRowOn(sprite, line_);
+        const Columns columns = columnsOf(sprite);
+        if (row < 0 || cycles <= 0 || !columns.drawn) {
             return;
         }
         cycles -= affineSetupCycles;
-    } else {
-        cycles += cyclesPerEntry;  // a plain sprite's entry costs nothing beyond its pixels
-    }
-    const unsigned tileLimit = regs.mode >= 3 ? firstBitmapModeTile : 0;
-    const MosaicSize mosaic = sprite.mosaic ? regs.objectMosaic : MosaicSize{};
-    const int pixelCycles = sprite.affine ? affineCyclesPerPixel : 1;
-    for (unsigned bx = 0; bx < sprite.box.width; ++bx) {
-        if (sprite.mode != SpriteMode::objectWindow && bx >= hidden) {
-            cycles -= pixelCycles;
+        if (hiddenInBitmapMode(sprite)) {
+            return;
         }
-        if (cycles < 0 && sprite.mode != SpriteMode::objectWindow) {
-            continue;
+        if (sprite.mosaic) {
+            row -= row % static_cast<int>(mosaicHeight_);
         }
-        const unsigned x = (sprite.x + bx) & 0x1FF;
-        if (x >= screenWidth) {
-            continue;
-        }
-        unsigned u = 0, v = 0;
-        if (!texelAt(sprite, mosaicSnap(bx, mosaic.width), mosaicSnap(by, mosaic.height), u, v)) {
-            continue;
-        }
-        const unsigned index = colourIndexAt(sprite, u, v, regs.objects1D, tileLimit, memory);
-        if (index == missingTexel) {
-            continue;
-        }
-        const std::size_t at = std::size_t{line} * screenWidth + x;
-        if (index == 0) {
-            // The emulator lets a see-through texel raise the priority of the pixel an
-            // earlier sprite left there, so that pixel can come in front of a background.
-            if (sprite.mode != SpriteMode::objectWindow && out.colour[at] != transparent &&
-                sprite.priority < out.priority[at]) {
-                out.priority[at] = static_cast<std::uint8_t>(sprite.priority);
+        // The emulator's 16-colour affine sprites only move the mosaic counter on once it has
+        // left zero, but then on every column they walk, inside the sprite or not.
+        const auto texel = [&](unsigned x, unsigned index) {
+            put(sprite, x, index);
+            if (sprite.colours256 || mosaicCount_ != 0) {
+                countMosaic(sprite);
             }
-            continue;
-        }
-        if (sprite.mode == SpriteMode::objectWindow) {
-            out.inObjectWindow[at] = true;
-            continue;
-        }
-        if (out.priority[at] <= sprite.priority) {
-            continue;  // an earlier sprite of the same or a lower priority number is in front
-        }
-        out.colour[at] = memory.colour(256 + (sprite.colours256 ? index : sprite.paletteBank * 16 + index));
-        out.priority[at] = static_cast<std::uint8_t>(sprite.priority);
-        out.semiTransparent[at] = sprite.mode == SpriteMode::semiTransparent;
+        };
+        const auto outside = [&] {
+            if (!sprite.colours256 && mosaicCount_ != 0) {
+                countMosaic(sprite);
+            }
+        };
+        walkAffine(sprite, row, columns, cycles, texel, outside);
     }
-}
+
+    void countMosaic(const Sprite& sprite)
+    {
+        if (sprite.mosaic && ++mosaicCount_ == mosaicWidth_) {
+            mosaicCount_ = 0;
+        }
+    }
+
+    // Puts a texel of colour `index` into the line at x. A see-through texel of a better
+    // priority raises the pixel already there to its own priority and mode, so that pixel can
+    // come in front of a background and turn semi-transparent. The horizontal mosaic then
+    // copies the pixel to the left, taking its colour and mode but keeping its own priority.
+    void put(const Sprite& sprite, unsigned x, unsigned index)
+    {
+        const std::size_t here = at(x);
+        const bool semi = sprite.mode == SpriteMode::semiTransparent;
+        if (index == 0) {
+            if (sprite.priority >= out_.priority[here]) {
+                return;
+            }
+            out_.semiTransparent[here] = out_.semiTransparent[here] || semi;
+        } else {
+            if (out_.colour[here] != transparent && sprite.priority >= out_.priority[here]) {
+                return;
+            }
+            out_.colour[here] = memory_.colour(256 + (sprite.colours256 ? index : sprite.paletteBank * 16 + index));
+            out_.semiTransparent[here] = semi;
+        }
+        out_.priority[here] = static_cast<std::uint8_t>(sprite.priority);
+        if (sprite.mosaic && mosaicCount_ != 0) {
+            // Left of column 0 the emulator reads outside its line; taken as nothing there.
+            const bool hasLeft = x > 0;
+            out_.colour[here] = hasLeft ? out_.colour[here - 1] : transparent;
+            out_.semiTransparent[here] = (hasLeft && out_.semiTransparent[here - 1]) || semi;
+        }
+    }
+
+    const DisplayRegisters& regs_;
+    const VideoMemory& memory_;
+    unsigned line_;
+    ObjectPixels& out_;
+    bool bitmapMode_;
+    unsigned mosaicWidth_, mosaicHeight_;
+    unsigned mosaicCount_ = 0;
+    std::array<int, spriteCount> cyclesAtEntry_{};
+};
 
 }  // namespace
 
 void renderSprites(const DisplayRegisters& regs, const VideoMemory& memory, ObjectPixels& out)
 {
     out.clear();
-    std::array<Sprite, spriteCount> sprites{};
-    std::array<bool, spriteCount> shown{};
+    std::array<Sprite, spriteCount> sprites;
     for (unsigned index = 0; index < spriteCount; ++index) {
-        shown[index] = decodeSprite(memory, index, sprites[index]);
-        // Object-window sprites take the sprite unit's time only while that window is on.
-        if (shown[index] && sprites[index].mode == SpriteMode::objectWindow && !regs.objectWindow) {
-            shown[index] = false;
-        }
+        sprites[index] = decodeSprite(memory, index);
     }
+    // The object window is drawn by the sprite unit, so it needs the sprites switched on.
+    const bool objectWindowShown = regs.objectWindow && (regs.enabledLayers & layerBit(obj));
     for (unsigned line = 0; line < screenHeight; ++line) {
-        int cycles = regs.hblankFree ? lineCyclesHblankFree : lineCycles;
-        for (unsigned index = 0; index < spriteCount; ++index) {
-            cycles -= cyclesPerEntry;
-            if (cycles <= 0) {
-                break;
-            }
-            if (shown[index]) {
-                drawSpriteLine(sprites[index], line, regs, memory, cycles, out);
-            }
+        LineDrawer drawer(regs, memory, line, out);
+        drawer.drawAll(sprites);
+        if (objectWindowShown) {
+            drawer.markObjectWindow(sprites);
         }
     }
 }

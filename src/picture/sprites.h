@@ -15,7 +15,7 @@ void renderSprites(const DisplayRegisters& regs, const VideoMemory& memory, Obje
 struct SpriteSize {
     unsigned width, height;
 };
-// By shape (square, wide, tall) and size bits; shape 3 is no shape.
+// By shape (square, wide, tall) and size bits; shape 3 is read as an 8 x 8 square.
 inline constexpr std::array<std::array<SpriteSize, 4>, 3> spriteSizes{{
     {{{8, 8}, {16, 16}, {32, 32}, {64, 64}}},
     {{{16, 8}, {32, 8}, {32, 16}, {64, 32}}},

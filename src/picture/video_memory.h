@@ -2,7 +2,6 @@
 
 #include "state/machine_state.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -14,17 +13,15 @@ class VideoMemory {
 public:
     explicit VideoMemory(const MachineState& state)
         : vram_(state.videoRam.bytes()),
-          background_(vram_.first(std::min<std::size_t>(vram_.size(), objectTileBase))),
           palette_(state.paletteRam.bytes()),
           oam_(state.objectRam.bytes())
     {
     }
 
-    // Backgrounds see the first 64 KiB only; the rest belongs to the sprites.
+    // Where the sprites' tiles begin. Backgrounds read on past it into the sprites' area
+    // (tiles and maps beyond 64 KiB), as the emulator does, not as the console.
     static constexpr std::uint32_t objectTileBase = 0x10000;
 
-    std::uint8_t backgroundByte(std::uint32_t address) const { return byteIn(background_, address); }
-    std::uint16_t backgroundHalf(std::uint32_t address) const { return halfIn(background_, address); }
     std::uint8_t videoByte(std::uint32_t address) const { return byteIn(vram_, address); }
     std::uint16_t videoHalf(std::uint32_t address) const { return halfIn(vram_, address); }
     // Colour n of the background palette (0 to 255) or, from 256 on, of the sprite palette.
@@ -42,7 +39,6 @@ private:
     }
 
     std::span<const std::uint8_t> vram_;
-    std::span<const std::uint8_t> background_;  // the part the backgrounds see
     std::span<const std::uint8_t> palette_;
     std::span<const std::uint8_t> oam_;
 };

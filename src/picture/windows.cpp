@@ -13,19 +13,27 @@ bool inside(const WindowRange& range, unsigned value)
     return value >= range.first || value < range.end;
 }
 
+// The emulator's own special case: a window whose top equals its bottom at 0xE8 or more
+// covers every line.
+bool onLine(const WindowRange& lines, unsigned line)
+{
+    constexpr unsigned everyLineFrom = 0xE8;
+    return (lines.first == lines.end && lines.first >= everyLineFrom) || inside(lines, line);
+}
+
 }  // namespace
 
 void computeWindowMasks(const DisplayRegisters& regs, const ObjectPixels& objects, WindowMasks& out)
 {
-    // The object window is drawn by the sprite unit, so it needs the sprites switched on.
-    const bool objectWindow = regs.objectWindow && (regs.enabledLayers & layerBit(obj));
-    if (!regs.window0 && !regs.window1 && !objectWindow) {
+    // The object window's bit alone switches the windows on, as in the emulator: with the
+    // sprites off it has no area, and the outside area is all there is beside windows 0 and 1.
+    if (!regs.window0 && !regs.window1 && !regs.objectWindow) {
         out.fill(everything);
         return;
     }
     for (unsigned y = 0; y < screenHeight; ++y) {
-        const bool line0 = regs.window0 && inside(regs.windowY[0], y);
-        const bool line1 = regs.window1 && inside(regs.windowY[1], y);
+        const bool line0 = regs.window0 && onLine(regs.windowY[0], y);
+        const bool line1 = regs.window1 && onLine(regs.windowY[1], y);
         for (unsigned x = 0; x < screenWidth; ++x) {
             const std::size_t at = std::size_t{y} * screenWidth + x;
             unsigned mask = regs.outsideLayers;
@@ -33,7 +41,7 @@ void computeWindowMasks(const DisplayRegisters& regs, const ObjectPixels& object
                 mask = regs.window0Layers;
             } else if (line1 && inside(regs.windowX[1], x)) {
                 mask = regs.window1Layers;
-            } else if (objectWindow && objects.inObjectWindow[at]) {
+            } else if (objects.inObjectWindow[at]) {
                 mask = regs.objectWindowLayers;
             }
             out[at] = static_cast<std::uint8_t>(mask);

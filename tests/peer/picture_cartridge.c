@@ -442,6 +442,174 @@ static void manySprites(void)
     IO(DISPCNT) = 2 | 0x0100 | 0x0200 | 0x0400 | 0x1000;
 }
 
+/* Semi-transparent sprites in every window area, all with the effect bit off: window 0 with
+ * its top equal to its bottom past 0xE7 (every line), window 1, the object window, outside;
+ * and a see-through semi-transparent sprite over an opaque one behind the layer. */
+static void semiTransparentWindows(void)
+{
+    tiles4(0x0000);
+    textMap(28, 1, 2);
+    textMap(29, 1, 3);
+    IO(BGCNT + 0) = 1 | (28 << 8);
+    IO(BGCNT + 2) = 3 | (29 << 8);
+    spriteTiles4(0x10000, 0, 64);
+    sprite(0, 60 | (1 << 10), 40 | (2 << 14), 0 | (1 << 12));
+    sprite(1, 40 | (1 << 10), 150 | (2 << 14), 16 | (2 << 12));
+    sprite(2, 120 | (1 << 10), 130 | (2 << 14), 32 | (3 << 12));
+    sprite(3, 110 | (1 << 10), 190 | (2 << 14), 48 | (4 << 12));
+    /* Behind BG0, then raised and made semi-transparent by a see-through sprite (tile 100 on
+     * is empty). */
+    sprite(4, 110, 60 | (2 << 14), 0 | (2 << 10) | (5 << 12));
+    sprite(5, 115 | (1 << 10), 70 | (2 << 14), 100);
+    /* The object window, lower right. */
+    sprite(10, 96 | (2 << 10), 176 | (3 << 14), 0);
+    IO(WIN0H) = (20 << 8) | 120;
+    IO(WIN0V) = (0xF0 << 8) | 0xF0;
+    IO(WIN1H) = (130 << 8) | 200;
+    IO(WIN1V) = (20 << 8) | 100;
+    IO(WININ) = 0x13 | (0x11 << 8);
+    IO(WINOUT) = 0x11 | (0x12 << 8);
+    IO(BLDCNT) = 0x0100 | 0x0200 | 0x2000;
+    IO(BLDALPHA) = 9 | (7 << 8);
+    IO(DISPCNT) = 0 | 0x40 | 0x0100 | 0x0200 | 0x1000 | 0x2000 | 0x4000 | 0x8000;
+}
+
+/* Shape 3 and mode 3 sprites, and double-size 64-line sprites whose box runs past line 255:
+ * from y 129 on only the part wrapped to the top shows. */
+static void oddSprites(void)
+{
+    tiles4(0x0000);
+    textMap(28, 1, 2);
+    IO(BGCNT + 0) = 1 | (28 << 8);
+    spriteTiles4(0x10000, 0, 256);
+    sprite(0, 20 | (3 << 14), 10 | (3 << 14), 3 | (1 << 12));
+    sprite(1, 20 | (3 << 14) | (1 << 8), 30 | (3 << 14) | (2 << 9), 7 | (2 << 12));
+    sprite(2, 20 | (3 << 10), 50 | (1 << 14) | (1 << 12), 5 | (3 << 12));
+    sprite(3, 20 | (3 << 10) | (1 << 8), 80 | (1 << 14) | (2 << 9), 9 | (4 << 12));
+    sprite(4, 140 | (3 << 8), 0 | (3 << 14) | (1 << 9), 0 | (5 << 12));
+    sprite(5, 129 | (3 << 8), 112 | (3 << 14) | (1 << 9), 0 | (6 << 12));
+    sprite(6, 128 | (3 << 8), 140 | (3 << 14) | (2 << 9), 64 | (7 << 12));
+    spriteMatrix(1, 0x0080, 0, 0, 0x0080);
+    spriteMatrix(2, 0x00DD, 0x0080, -0x0080, 0x00DD);
+    IO(DISPCNT) = 0 | 0x40 | 0x0100 | 0x1000;
+}
+
+/* Background reads past 64 KiB: 16-colour tiles 512 on from character base 3, a 512x512
+ * map at screen block 30 with 256-colour tiles from base 3, an affine map at block 31. */
+static void pastSixtyFourKiB(void)
+{
+    spriteTiles4(0x10000, 0, 1024);
+    tiles4(0xC000);
+    tiles8(0x4000);
+    for (unsigned ty = 0; ty < 32; ++ty) {
+        for (unsigned tx = 0; tx < 32; ++tx) {
+            unsigned tile = (tx + ty) % 3 ? 512 + (tx * 7 + ty * 3) % 300 : (tx + 2 * ty) % 5;
+            VRAM[(20 * 0x800) / 2 + ty * 32 + tx] = (uint16_t)(tile | ((tx % 16) << 12) | ((ty % 5 == 1) << 11));
+        }
+    }
+    textMap(30, 2, 0);
+    affineMap(31, 64);
+    IO(BGCNT + 0) = 0 | (3 << 2) | (20 << 8);
+    IO(BGCNT + 2) = 1 | (3 << 2) | 0x80 | (30 << 8) | (3 << 14);
+    IO(BGCNT + 4) = 2 | (1 << 2) | (31 << 8) | (2 << 14) | (1 << 13);
+    IO(BGHOFS + 4) = 200; IO(BGVOFS + 4) = 180;
+    bg2Matrix(0x0100, 0x0030, -0x0030, 0x0100, 0x8000, 0x6000);
+    IO(DISPCNT) = 1 | 0x0100 | 0x0200 | 0x0400;
+}
+
+/* Mode 3: a sprite whose first tile is below 512 hidden whole, one whose tiles run past
+ * 1023 into bitmap memory, and hidden sprites that leave a later one all the line's time. */
+static void bitmapSpriteTime(void)
+{
+    for (unsigned y = 0; y < 160; ++y) {
+        for (unsigned x = 0; x < 240; ++x) {
+            VRAM[y * 240 + x] = rgb(x / 8, y / 5, (x + 2 * y) / 13);
+        }
+    }
+    spriteTiles4(0x10000, 512, 512);
+    sprite(0, 10, 10 | (2 << 14), 510 | (1 << 12));
+    sprite(1, 10, 60 | (2 << 14), 1020 | (3 << 12));
+    sprite(2, 10 | (1 << 8), 110 | (2 << 14), 1016 | (4 << 12));
+    for (unsigned n = 3; n < 22; ++n) {
+        sprite(n, 80, 0 | (3 << 14), 0);
+    }
+    sprite(22, 80, 100 | (3 << 14), 600 | (5 << 12));
+    spriteMatrix(0, 0x00F0, 0x0040, -0x0040, 0x00F0);
+    IO(DISPCNT) = 3 | 0x40 | 0x0400 | 0x1000;
+}
+
+/* An object-window sprite after see-through sprites that used up most of the line's time:
+ * it stops where the time left at its entry runs out. */
+static void objectWindowTime(void)
+{
+    tiles4(0x0000);
+    textMap(28, 1, 0);
+    textMap(29, 1, 3);
+    IO(BGCNT + 0) = 0 | (28 << 8);
+    IO(BGCNT + 2) = 1 | (29 << 8);
+    spriteTiles4(0x10000, 0, 64);
+    for (unsigned n = 0; n < 19; ++n) {
+        sprite(n, 40, 0 | (3 << 14), 200);
+    }
+    sprite(19, 40 | (2 << 10), 100 | (3 << 14), 0);
+    sprite(20, 110 | (2 << 10), 20 | (3 << 14), 0);
+    IO(WINOUT) = 0x01 | (0x02 << 8);
+    IO(DISPCNT) = 0 | 0x40 | 0x0100 | 0x0200 | 0x1000 | 0x8000;
+}
+
+/* The object window's bit with the sprites off: the outside area everywhere. */
+static void objectWindowNoSprites(void)
+{
+    tiles4(0x0000);
+    textMap(28, 1, 0);
+    textMap(29, 1, 3);
+    IO(BGCNT + 0) = 0 | (28 << 8);
+    IO(BGCNT + 2) = 1 | (29 << 8);
+    spriteTiles4(0x10000, 0, 64);
+    sprite(0, 40 | (2 << 10), 100 | (3 << 14), 0);
+    IO(WINOUT) = 0x02 | (0x01 << 8);
+    IO(DISPCNT) = 0 | 0x40 | 0x0100 | 0x0200 | 0x8000;
+}
+
+/* Sprite mosaic: flipped sprites, several on a line sharing the mosaic counter, 16-colour
+ * affine sprites alone and after a plain one, 256 colours, a semi-transparent one. */
+static void spriteMosaicDetails(void)
+{
+    tiles4(0x0000);
+    textMap(28, 1, 3);
+    IO(BGCNT + 0) = 2 | (28 << 8);
+    spriteTiles4(0x10000, 0, 128);
+    spriteTiles8(0x10000, 128, 128);
+    sprite(0, 10 | (1 << 12), 10 | (2 << 14) | (1 << 13), 0 | (1 << 12));
+    sprite(1, 10 | (1 << 12), 50 | (2 << 14) | (3 << 12), 0 | (2 << 12));
+    sprite(2, 10 | (1 << 12) | (1 << 13), 90 | (2 << 14) | (1 << 12), 128);
+    sprite(3, 60 | (1 << 12) | (1 << 8), 10 | (2 << 14), 16 | (3 << 12));
+    sprite(4, 60 | (1 << 12), 60 | (1 << 14), 32 | (4 << 12));
+    sprite(5, 60 | (1 << 12) | (1 << 8), 100 | (2 << 14) | (1 << 9), 48 | (5 << 12));
+    sprite(6, 100 | (1 << 12) | (1 << 13) | (3 << 8), 150 | (2 << 9) | (1 << 14), 160);
+    sprite(7, 110 | (1 << 12) | (1 << 10), 20 | (2 << 14), 64 | (6 << 12));
+    sprite(8, 115, 30 | (2 << 14), 4 | (7 << 12));
+    spriteMatrix(0, 0x0100, 0, 0, 0x0100);
+    spriteMatrix(1, 0x00DD, 0x0080, -0x0080, 0x00DD);
+    spriteMatrix(2, 0x00C0, 0x0040, -0x0030, 0x0110);
+    IO(MOSAIC) = (2 << 8) | (3 << 12);
+    IO(BLDCNT) = 0x0100;
+    IO(BLDALPHA) = 8 | (8 << 8);
+    IO(DISPCNT) = 0 | 0x40 | 0x0100 | 0x1000;
+}
+
+/* Mode 7: the backdrop and the sprites, those from tile 512 on as in the bitmap modes. */
+static void mode7(void)
+{
+    spriteTiles4(0x10000, 0, 16);
+    spriteTiles4(0x10000, 512, 32);
+    sprite(0, 20, 20 | (2 << 14), 0 | (1 << 12));
+    sprite(1, 20, 80 | (2 << 14), 512 | (3 << 12));
+    sprite(2, 70 | (1 << 8), 140 | (2 << 14), 520 | (4 << 12));
+    spriteMatrix(0, 0x00DD, 0x0080, -0x0080, 0x00DD);
+    IO(DISPCNT) = 7 | 0x40 | 0x1000;
+}
+
 int main(void)
 {
     IO(DISPCNT) = 0x80; /* forced blank while the scene is built */
@@ -461,7 +629,15 @@ int main(void)
     case 10: largeAffine(); break;
     case 11: bitmapSprites(); break;
     case 12: spriteDetails(1); break;
-    default: manySprites(); break;
+    case 13: manySprites(); break;
+    case 14: semiTransparentWindows(); break;
+    case 15: oddSprites(); break;
+    case 16: pastSixtyFourKiB(); break;
+    case 17: bitmapSpriteTime(); break;
+    case 18: objectWindowTime(); break;
+    case 19: objectWindowNoSprites(); break;
+    case 20: spriteMosaicDetails(); break;
+    default: mode7(); break;
     }
     /* Wait a few frames so that every line of the shown frame was drawn with these values. */
     for (unsigned frame = 0; frame < 4; ++frame) {

@@ -192,5 +192,55 @@ TEST(BitmapBackground, ModesThreeToFiveWithTheirFrames)
     }
 }
 
+TEST(Backgrounds, ReadsPast64KiBReachIntoTheSpritesArea)
+{
+    // The emulator lets a background read on past 64 KiB of video memory into the sprites'
+    // area. Mode 1; each case's map entry or tile data lies past 0x10000 and nothing else
+    // is there, so a background that reads zeros there shows the backdrop instead.
+    Scene scene;
+    usePalette(scene);
+    // BG0: 16 colours from character base 3 (0xC000), map at block 16; tile 512 at (0, 0)
+    // has its data at 0xC000 + 512 * 32 = 0x10000.
+    scene.reg(reg::backgroundControl, 16 << 8 | 3 << 2);
+    scene.vramHalf(0x8000, 512);
+    scene.solidTile4(0xC000, 512, 1);
+    // BG1: 256 colours from base 3, a 512 x 512 map at block 30, scrolled by (256, 256) so
+    // that the screen shows its fourth block, at 0xF000 + 3 * 0x800 = 0x10800. Screen (8, 0)
+    // is that block's entry 1 (tile 260, data at 0xC000 + 260 * 64 = 0x10100); screen
+    // (100, 100) its entry 12 * 32 + 12 (tile 3, below 64 KiB).
+    scene.reg(reg::backgroundControl + 1, 1 | 3 << 2 | 0x80 | 30 << 8 | 3 << 14);
+    scene.reg(reg::scroll + 2, 256);
+    scene.reg(reg::scroll + 3, 256);
+    scene.vramHalf(0x10800 + 1 * 2, 260);
+    scene.solidTile8(0xC000, 260, 2);
+    scene.vramHalf(0x10800 + (12 * 32 + 12) * 2, 3);
+    scene.solidTile8(0xC000, 3, 3);
+    // BG2: a 512 x 512 affine map at block 31 (0xF800, 64 bytes a row), tiles from base 1;
+    // with the reference point 200 lines down, screen (200, 150) is map tile (25, 43), at
+    // 0xF800 + 43 * 64 + 25 = 0x102D9.
+    scene.reg(reg::backgroundControl + 2, 2 | 1 << 2 | 31 << 8 | 2 << 14);
+    scene.backgroundMatrix(reg::affineBg2, 0x100, 0, 0, 0x100, 0, 200 << 8);
+    scene.vramByte(0x102D9, 4);
+    scene.solidTile8(0x4000, 4, 4);
+    scene.reg(reg::displayControl, 1 | bg0On | 1 << 9 | bg2On);
+
+    struct Case {
+        const char* what;
+        unsigned x, y;
+        std::uint16_t expected;
+    };
+    const Case cases[] = {
+        {"16-colour tile 512 from character base 3", 0, 0, palette[1]},
+        {"256-colour tile 260 from character base 3", 8, 0, palette[2]},
+        {"the fourth block of a 512 x 512 map at block 30", 100, 100, palette[3]},
+        {"an affine map's row past 0x10000", 200, 150, palette[4]},
+        {"nothing there", 50, 50, backdrop},
+    };
+    const auto frame = scene.render();
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame.at(c.x, c.y), c.expected) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace vantrixer::testing

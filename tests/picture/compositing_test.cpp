@@ -183,6 +183,100 @@ TEST(Compositing, SemiTransparentSpritesBlendWithWhateverEffectIsChosen)
     }
 }
 
+TEST(Compositing, ASemiTransparentSpriteBlendsWhereverAWindowShowsIt)
+{
+    // A semi-transparent sprite over BG0 (a second target) in each window area, all with the
+    // effect bit off, blends as (20 * 8 + 31 * 8) / 16, (10 * 8) / 16, (10 * 8) / 16; with
+    // brightening chosen and BG0 no second target it is brightened by half instead. An
+    // opaque sprite stays as it is.
+    struct Case {
+        const char* what;
+        unsigned x, y;
+        std::uint16_t blendControl;
+        bool semiTransparent;
+        std::uint16_t expected;
+    };
+    constexpr std::uint16_t blended = bgr(25, 5, 5);
+    constexpr std::uint16_t brightened = bgr(25, 20, 15);  // 20 + 11 / 2, 10 + 21 / 2, 0 + 31 / 2
+    const Case cases[] = {
+        {"window 0", 10, 10, 1 << 8, true, blended},
+        {"window 1", 110, 10, 1 << 8, true, blended},
+        {"outside", 200, 10, 1 << 8, true, blended},
+        {"object window", 10, 100, 1 << 8, true, blended},
+        {"window 0, brightening", 10, 10, 2 << 6 | 1 << 4, true, brightened},
+        {"outside, BG0 no second target, no effect", 200, 10, 1 << 4, true, colourC},
+        {"an opaque sprite in window 0", 10, 10, 1 << 8, false, colourC},
+    };
+    for (const Case& c : cases) {
+        Scene scene = solidLayers();
+        scene.reg(reg::displayControl, bgOn(0) | objOn | 1 << 13 | 1 << 14 | 1 << 15);
+        scene.reg(reg::window0Horizontal, 0 << 8 | 100);
+        scene.reg(reg::window0Vertical, 0 << 8 | 80);
+        scene.reg(reg::window1Horizontal, 100 << 8 | 180);
+        scene.reg(reg::window1Vertical, 0 << 8 | 80);
+        scene.reg(reg::windowInside, 0x11 | 0x11 << 8);  // BG0 and OBJ, no effects
+        scene.reg(reg::windowOutside, 0x11 | 0x11 << 8);
+        scene.sprite(0, static_cast<std::uint16_t>(c.y | c.semiTransparent << 10), static_cast<std::uint16_t>(c.x), 0);
+        // The object window: a 16 x 16 sprite at (5, 95) of tile 0 (32-tile rows: only the
+        // top left 8 x 8 of it is solid, which covers (10, 100)).
+        scene.sprite(5, 95 | 2 << 10 | 0 << 14, 5 | 1 << 14, 0);
+        scene.reg(reg::blendControl, c.blendControl);
+        scene.reg(reg::blendAlpha, 8 | 8 << 8);
+        scene.reg(reg::brightness, 8);
+        EXPECT_EQ(scene.render().at(c.x + 2, c.y + 2), c.expected) << c.what;
+    }
+}
+
+TEST(Compositing, AWindowWithTopAndBottomEqualFrom0xE8OnCoversEveryLine)
+{
+    struct Case {
+        unsigned top, bottom;
+        bool everyLine;  // else no line (top == bottom), or as the range says
+    };
+    const Case cases[] = {{0xE8, 0xE8, true}, {0xFF, 0xFF, true}, {0xE7, 0xE7, false}, {0, 0, false},
+                          {0xE8, 0xE9, false}};
+    for (const Case& c : cases) {
+        Scene scene = solidLayers();
+        // Window 0 over columns 20-59 shows BG1; outside BG0.
+        scene.reg(reg::displayControl, bgOn(0) | bgOn(1) | 1 << 13);
+        scene.reg(reg::window0Horizontal, 20 << 8 | 60);
+        scene.reg(reg::window0Vertical, static_cast<std::uint16_t>(c.top << 8 | c.bottom));
+        scene.reg(reg::windowInside, 0x02);
+        scene.reg(reg::windowOutside, 0x01);
+        const auto frame = scene.render();
+        const std::uint16_t inside = c.everyLine ? colourB : colourA;
+        const auto what = ::testing::Message() << std::hex << c.top << " " << c.bottom;
+        EXPECT_EQ(frame.at(20, 0), inside) << what;
+        EXPECT_EQ(frame.at(59, 159), inside) << what;
+        EXPECT_EQ(frame.at(60, 80), colourA) << what;
+    }
+}
+
+TEST(Compositing, TheObjectWindowBitWithSpritesOffLeavesTheOutsideAreaEverywhere)
+{
+    struct Case {
+        const char* what;
+        std::uint16_t displayControl;
+        std::uint16_t at10, at50;  // window 0 covers column 10, not column 50
+    };
+    const Case cases[] = {
+        {"object window bit alone: the outside area", bgOn(0) | bgOn(1) | 1 << 15, colourB, colourB},
+        {"with window 0", bgOn(0) | bgOn(1) | 1 << 13 | 1 << 15, colourA, colourB},
+        {"no window bit: every layer", bgOn(0) | bgOn(1), colourA, colourA},
+    };
+    for (const Case& c : cases) {
+        Scene scene = solidLayers();
+        scene.reg(reg::displayControl, c.displayControl);
+        scene.reg(reg::window0Horizontal, 0 << 8 | 20);
+        scene.reg(reg::window0Vertical, 0 << 8 | 160);
+        scene.reg(reg::windowInside, 0x03);
+        scene.reg(reg::windowOutside, 0x02 | 0x01 << 8);  // outside BG1; the object window BG0
+        const auto frame = scene.render();
+        EXPECT_EQ(frame.at(10, 10), c.at10) << c.what;
+        EXPECT_EQ(frame.at(50, 10), c.at50) << c.what;
+    }
+}
+
 TEST(Compositing, ForcedBlankIsWhiteAndTheFrameSaysWhichLayersItShows)
 {
     Scene blank = solidLayers();

@@ -86,13 +86,20 @@ RgbImage decode(const Bytes& file)
 
 TEST(PngEncoding, WritesAFileThatDecodesToThePixelsGiven)
 {
+    // Noise does not compress: its file is larger than the encoder's first guess.
     struct Case {
         unsigned width, height;
+        bool noise;
     };
-    for (const Case c : {Case{1, 1}, Case{240, 160}, Case{7, 3}, Case{3, 300}}) {
+    for (const Case c : {Case{1, 1, false}, Case{240, 160, false}, Case{7, 3, false}, Case{3, 300, false},
+                         Case{240, 160, true}}) {
         RgbImage image{c.width, c.height, {}};
+        std::uint32_t random = 2463534242u;
         for (std::size_t i = 0; i < std::size_t{c.width} * c.height * 3; ++i) {
-            image.bytes.push_back(static_cast<std::uint8_t>((i * 37) ^ (i >> 5)));
+            random ^= random << 13;
+            random ^= random >> 17;
+            random ^= random << 5;
+            image.bytes.push_back(static_cast<std::uint8_t>(c.noise ? random : (i * 37) ^ (i >> 5)));
         }
         std::string error;
         const auto file = encodePng(image, error);
@@ -100,7 +107,10 @@ TEST(PngEncoding, WritesAFileThatDecodesToThePixelsGiven)
         const RgbImage back = decode(*file);
         EXPECT_EQ(back.width, c.width);
         EXPECT_EQ(back.height, c.height);
-        EXPECT_EQ(back.bytes, image.bytes) << c.width << " x " << c.height;
+        EXPECT_EQ(back.bytes, image.bytes) << c.width << " x " << c.height << (c.noise ? ", noise" : "");
+        if (c.noise) {
+            EXPECT_GT(file->size(), image.bytes.size() / 4 + 4096);
+        }
     }
 }
 

@@ -169,14 +169,172 @@ TEST(Sprites, WrapAtTheEdgesAndTakeTheirOrderFromPriorityThenIndex)
         EXPECT_EQ(frame.at(30, 10), palette[2]);
     }
     {
-        // A sprite switched off, and one of the shape that does not exist.
+        // A sprite switched off.
         Scene scene = spriteScene();
         scene.solidTile4(objectTiles, 0, 1);
         scene.sprite(0, 10 | 0x200, 10, 0);
-        scene.sprite(1, 10 | (3 << 14), 30, 0);
-        const auto frame = scene.render();
-        EXPECT_EQ(frame.at(10, 10), backdrop);
-        EXPECT_EQ(frame.at(30, 10), backdrop);
+        EXPECT_EQ(scene.render().at(10, 10), backdrop);
+    }
+}
+
+TEST(Sprites, ShapeThreeIsAnEightByEightSquareAndModeThreeANormalSprite)
+{
+    // Every tile solid colour 1. Shape 3 at (10, 10) with the largest size bits; mode 3 at
+    // (40, 10), square, 16 x 16.
+    Scene scene = spriteScene();
+    for (unsigned tile = 0; tile < 1024; ++tile) {
+        scene.solidTile4(objectTiles, tile, 1);
+    }
+    scene.sprite(0, 10 | 3 << 14, 10 | 3 << 14, 0);
+    scene.sprite(1, 10 | 3 << 10, 40 | 1 << 14, 0);
+    struct Case {
+        unsigned x, y;
+        std::uint16_t expected;
+    };
+    const Case cases[] = {{10, 10, palette[1]}, {17, 17, palette[1]}, {18, 10, backdrop}, {10, 18, backdrop},
+                          {40, 10, palette[1]}, {55, 25, palette[1]}, {56, 10, backdrop}};
+    const auto frame = scene.render();
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame.at(c.x, c.y), c.expected) << c.x << "," << c.y;
+    }
+}
+
+TEST(Sprites, BitmapModesHideASpriteByItsFirstTileAndWrapItsTilesToTheBitmap)
+{
+    // Mode 3; 16 x 16 sprites in the one-dimensional layout, tiles 512 on solid colour 2.
+    // From tile 510 the sprite's lower half (tiles 512, 513) would be usable, but the first
+    // tile decides for the whole sprite. From tile 1022 its lower half runs on to tiles 1024
+    // and 1025, which wrap round to 0 and 1: bitmap memory at 0x10000, here a byte 0x11.
+    Scene scene = spriteScene();
+    for (unsigned tile = 512; tile < 1024; ++tile) {
+        scene.solidTile4(objectTiles, tile, 2);
+    }
+    scene.vramByte(objectTiles, 0x11);
+    scene.reg(picture::reg::displayControl, 3 | objOn | mapping1D);
+    scene.sprite(0, 20, 10 | 1 << 14, 510);
+    scene.sprite(1, 20, 50 | 1 << 14, 1022);
+    struct Case {
+        const char* what;
+        unsigned x, y;
+        std::uint16_t expected;
+    };
+    const Case cases[] = {
+        {"first tile 510, upper half", 10, 20, backdrop},
+        {"first tile 510, lower half on tile 512", 10, 28, backdrop},
+        {"first tile 1022", 50, 20, palette[2]},
+        {"tile 1024 is tile 0: the bitmap's byte", 50, 28, palette[1]},
+        {"tile 1024 is tile 0: its second texel", 51, 28, palette[1]},
+        {"tile 1024 is tile 0: the rest see-through", 52, 28, backdrop},
+    };
+    const auto frame = scene.render();
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame.at(c.x, c.y), c.expected) << c.what;
+    }
+}
+
+TEST(Sprites, ADoubleSizeSpriteRunningPastLine255ShowsOnlyItsWrappedPart)
+{
+    // A 64 x 64 affine sprite, double size (a 128-line box), magnified twice so that the
+    // whole box is solid colour 1, at x 50. From y 129 on, the box is counted from above
+    // the screen: y 140 shows on lines 0-11 only, not on lines 140-159.
+    struct Case {
+        unsigned y, line;
+        bool shown;
+    };
+    const Case cases[] = {{140, 150, false}, {140, 159, false}, {140, 0, true}, {140, 11, true}, {140, 12, false},
+                          {129, 159, false}, {129, 0, true},    {128, 128, true}, {128, 159, true}, {128, 0, false}};
+    for (const Case& c : cases) {
+        Scene scene = spriteScene();
+        for (unsigned tile = 0; tile < 64; ++tile) {
+            scene.solidTile4(objectTiles, tile, 1);
+        }
+        scene.reg(picture::reg::displayControl, objOn | mapping1D);
+        scene.spriteMatrix(0, 0x80, 0, 0, 0x80);
+        scene.sprite(0, static_cast<std::uint16_t>(c.y | 3 << 8), 50 | 3 << 14, 0);
+        EXPECT_EQ(scene.render().at(60, c.line), c.shown ? palette[1] : backdrop) << "y " << c.y << ", line " << c.line;
+    }
+}
+
+TEST(Sprites, ASeeThroughSemiTransparentTexelMakesAnEarlierSpritesPixelSemiTransparent)
+{
+    // BG0 (priority 1, a second target) solid (9, 9, 9) under an opaque sprite in colour 1
+    // (31, 0, 0); a later, wholly see-through sprite of a better priority on top. When that
+    // one is semi-transparent the pixel takes its mode too and blends half and half:
+    // (31 + 9) / 2, 9 / 2, 9 / 2.
+    struct Case {
+        const char* what;
+        unsigned opaquePriority, clearPriority;
+        bool clearSemiTransparent;
+        std::uint16_t expected;
+    };
+    const std::uint16_t layer = bgr(9, 9, 9);
+    const Case cases[] = {
+        {"raised in front of BG0 and semi-transparent", 2, 0, true, bgr(20, 4, 4)},
+        {"already in front, made semi-transparent", 1, 0, true, bgr(20, 4, 4)},
+        {"a normal see-through sprite only raises it", 2, 0, false, palette[1]},
+        {"no better priority, nothing changes", 1, 1, true, palette[1]},
+    };
+    for (const Case& c : cases) {
+        Scene scene = spriteScene();
+        scene.colour(4, layer);
+        scene.solidTile4(0, 0, 4);
+        scene.reg(picture::reg::backgroundControl, 1 | 31 << 8);
+        scene.reg(picture::reg::displayControl, objOn | 1 << 8);
+        scene.reg(picture::reg::blendControl, 1 << 8);
+        scene.reg(picture::reg::blendAlpha, 8 | 8 << 8);
+        scene.solidTile4(objectTiles, 0, 1);
+        scene.sprite(0, 10, 10, static_cast<std::uint16_t>(c.opaquePriority << 10));
+        scene.sprite(1, static_cast<std::uint16_t>(10 | c.clearSemiTransparent << 10), 10,
+                     static_cast<std::uint16_t>(1 | c.clearPriority << 10));
+        EXPECT_EQ(scene.render().at(12, 12), c.expected) << c.what;
+    }
+}
+
+TEST(Sprites, MosaicAsTheEmulatorDrawsIt)
+{
+    // Tile 0's texels: rows 0, 3, 4 and 7 in colours 1 to 4 (columns 0 to 7 alike); tile 1's
+    // columns 1 2 3 4 1 2 3 4 (rows alike). Sprite mosaic 3 wide and 4 high.
+    Scene scene = spriteScene();
+    for (unsigned x = 0; x < 8; ++x) {
+        scene.texel4(objectTiles, 0, x, 0, 1);
+        scene.texel4(objectTiles, 0, x, 3, 2);
+        scene.texel4(objectTiles, 0, x, 4, 3);
+        scene.texel4(objectTiles, 0, x, 7, 4);
+        for (unsigned y = 0; y < 8; ++y) {
+            scene.texel4(objectTiles, 1, x, y, x % 4 + 1);
+        }
+    }
+    scene.reg(picture::reg::mosaic, 2 << 8 | 3 << 12);
+    constexpr std::uint16_t mosaicOn = 1 << 12;
+    // Flipped upside down, then the mosaic: screen rows 0-3 show texel row 7 - 0 = 7 taken
+    // down to 4, rows 4-7 row 3 taken down to 0.
+    scene.sprite(0, 10 | mosaicOn, 10 | 1 << 13, 0);
+    // Two sprites on line 40 share one counter: the first, at x 10, leaves it at 2 after its
+    // 8 columns, so the second, at x 30, copies the pixel left of it (nothing) at once, and
+    // then takes texel 1 for 3 columns, texel 4 for 3, texel 7.
+    scene.sprite(1, 40 | mosaicOn, 10, 1);
+    scene.sprite(2, 40 | mosaicOn, 30, 1);
+    // A 16-colour affine sprite alone on its line gets no horizontal mosaic.
+    scene.spriteMatrix(0, 0x100, 0, 0, 0x100);
+    scene.sprite(3, 60 | mosaicOn | 1 << 8, 50, 1);
+    struct Case {
+        const char* what;
+        unsigned x, y;
+        std::uint16_t expected;
+    };
+    const Case cases[] = {
+        {"flipped, mosaic row 0", 10, 10, palette[3]},     {"flipped, mosaic row 3", 10, 13, palette[3]},
+        {"flipped, mosaic row 4", 10, 14, palette[1]},     {"flipped, mosaic row 7", 10, 17, palette[1]},
+        {"first sprite, columns 0-2", 12, 40, palette[1]}, {"first sprite, columns 3-5", 13, 40, palette[4]},
+        {"first sprite, column 6", 16, 40, palette[3]},    {"second sprite, column 0", 30, 40, backdrop},
+        {"second sprite, column 1", 31, 40, palette[2]},   {"second sprite, column 3", 33, 40, palette[2]},
+        {"second sprite, column 4", 34, 40, palette[1]},   {"second sprite, column 6", 36, 40, palette[1]},
+        {"second sprite, column 7", 37, 40, palette[4]},   {"affine, column 1", 51, 60, palette[2]},
+        {"affine, column 2", 52, 60, palette[3]},          {"affine, column 5", 55, 60, palette[2]},
+    };
+    const auto frame = scene.render();
+    for (const Case& c : cases) {
+        EXPECT_EQ(frame.at(c.x, c.y), c.expected) << c.what;
     }
 }
 
@@ -260,6 +418,54 @@ TEST(Sprites, ALineDrawsOnlyAsManySpritePixelsAsTheSpriteUnitHasTimeFor)
         }
         EXPECT_EQ(frame.at(200, 10), c.laterShown ? palette[2] : backdrop) << what;
         EXPECT_EQ(frame.at(150, 70), palette[2]) << what;
+    }
+}
+
+TEST(Sprites, LineTimeLeftForLaterSpritesInTheBitmapModesAndForTheObjectWindow)
+{
+    // 64 x 64 sprites at (0, 0) take a line's time as in the test above: 19 see-through plain
+    // ones leave 10 cycles. Then a 64-wide sprite at (100, 0), solid colour 1 (tiles 576 on).
+    // In mode 3 a sprite whose first tile is below 512 is not drawn, and costs nothing.
+    // As the object window (showing BG0, solid colour 4; outside nothing), it stops where
+    // the time left at its entry runs out: 10 cycles, and 2 back for a plain sprite's entry.
+    struct Case {
+        const char* what;
+        unsigned mode, spentBefore, spentTile;
+        bool objectWindow;
+        unsigned pixels;  // how many of the 64 columns show it
+    };
+    const Case cases[] = {
+        {"mode 3, 19 see-through sprites above tile 512", 3, 19, 640, false, 10},
+        {"mode 3, 19 sprites below tile 512 cost nothing", 3, 19, 0, false, 64},
+        {"the object window after 19 sprites", 0, 19, 640, true, 12},
+        {"the object window after 18 sprites", 0, 18, 640, true, 64},
+    };
+    const std::uint16_t layer = bgr(9, 9, 9);
+    for (const Case& c : cases) {
+        Scene scene = spriteScene();
+        scene.colour(4, layer);
+        scene.solidTile4(0, 0, 4);
+        for (unsigned tile = 576; tile < 640; ++tile) {
+            scene.solidTile4(objectTiles, tile, 1);
+        }
+        scene.reg(picture::reg::backgroundControl, 31 << 8);
+        std::uint16_t control = static_cast<std::uint16_t>(c.mode | objOn | mapping1D);
+        if (c.objectWindow) {
+            control |= 1 << 8 | 1 << 15;
+            scene.reg(picture::reg::windowOutside, 0x01 << 8);
+        }
+        scene.reg(picture::reg::displayControl, control);
+        unsigned n = 0;
+        for (; n < c.spentBefore; ++n) {
+            scene.sprite(n, 0, 3 << 14, static_cast<std::uint16_t>(c.spentTile));
+        }
+        scene.sprite(n, static_cast<std::uint16_t>(c.objectWindow ? 2 << 10 : 0), 100 | 3 << 14, 576);
+        const std::uint16_t shown = c.objectWindow ? layer : palette[1];
+        const auto frame = scene.render();
+        EXPECT_EQ(frame.at(100 + c.pixels - 1, 10), shown) << c.what;
+        if (c.pixels < 64) {
+            EXPECT_EQ(frame.at(100 + c.pixels, 10), backdrop) << c.what;
+        }
     }
 }
 
