@@ -1,11 +1,15 @@
 #pragma once
 
+#include "state/io_registers.h"
 #include "state/machine_state.h"
 
 #include <cstdint>
 
 namespace vantrixer {
 
+// A codec rule rather than a translation: what a file's count means depends on the file's
+// version alone, so the reader settles it and every other layer sees one meaning.
+//
 // The layout versions disagree on what a timer's tick count (`timerWord1[k]`) means: up to
 // version 8 it is the number of cycles gone by since the timer last stepped, from version 9
 // on the number of cycles left until it steps next. The state always holds the version-8
@@ -13,8 +17,8 @@ namespace vantrixer {
 inline constexpr std::uint32_t firstVersionCountingCyclesLeft = 9;
 
 // The timer's counter and control registers in `ioRegs`.
-constexpr std::size_t timerCounterRegister(std::size_t timer) { return 65 + 2 * timer; }
-constexpr std::size_t timerControlRegister(std::size_t timer) { return 66 + 2 * timer; }
+constexpr std::size_t timerCounterRegister(std::size_t timer) { return io_register::timerCounter(timer); }
+constexpr std::size_t timerControlRegister(std::size_t timer) { return io_register::timerControl(timer); }
 
 // Cycles per counter step, as a shift: the prescaler in the control register's two low bits.
 constexpr unsigned timerPrescalerShift(std::uint16_t control)

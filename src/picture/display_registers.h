@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/io_registers.h"
 #include "state/machine_state.h"
 
 #include <array>
@@ -7,26 +8,8 @@
 
 namespace vantrixer::picture {
 
-// The display registers as the VBA view keeps them: the first 41 of the I/O registers, in
-// the console's address order (display control at 0, blend control at 38).
-namespace reg {
-inline constexpr std::size_t displayControl = 0;
-inline constexpr std::size_t backgroundControl = 3;  // BG0 to BG3
-inline constexpr std::size_t scroll = 7;             // horizontal, vertical; per background
-inline constexpr std::size_t affineBg2 = 15;         // PA PB PC PD XL XH YL YH
-inline constexpr std::size_t affineBg3 = 23;
-inline constexpr std::size_t window0Horizontal = 31;
-inline constexpr std::size_t window1Horizontal = 32;
-inline constexpr std::size_t window0Vertical = 33;
-inline constexpr std::size_t window1Vertical = 34;
-inline constexpr std::size_t windowInside = 35;
-inline constexpr std::size_t windowOutside = 36;
-inline constexpr std::size_t mosaic = 37;
-inline constexpr std::size_t blendControl = 38;
-inline constexpr std::size_t blendAlpha = 39;
-inline constexpr std::size_t brightness = 40;
-}  // namespace reg
-static_assert(reg::brightness < ioRegisterCount);
+// The display registers, by their place in the VBA view's I/O registers.
+namespace reg = io_register;
 
 struct BackgroundControl {
     unsigned priority = 0;

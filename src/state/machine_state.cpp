@@ -17,30 +17,23 @@ MachineState::MachineState()
 
 bool MachineState::hasMemoryAreas() const
 {
-    return systemRom.exists() && workRam.exists() && internalRam.exists() && ioMemory.exists() &&
-           paletteRam.exists() && videoRam.exists() && objectRam.exists() && pixelBuffer.exists();
+    return std::all_of(memoryAreaRows.begin(), memoryAreaRows.end(),
+                       [this](const MemoryAreaRow& row) { return (this->*row.area).exists(); });
 }
 
 void storeMemoryMapAddresses(MachineState& state)
 {
-    auto& map = state.core.memoryMap;
-    map[0][0] = state.systemRom.addressWord();
-    map[2][0] = state.workRam.addressWord();
-    map[3][0] = state.internalRam.addressWord();
-    map[4][0] = state.ioMemory.addressWord();
-    map[5][0] = state.paletteRam.addressWord();
-    map[6][0] = state.videoRam.addressWord();
-    map[7][0] = state.objectRam.addressWord();
+    for (const MemoryAreaRow& row : memoryAreaRows) {
+        if (row.memoryMapEntry >= 0) {
+            state.core.memoryMap[static_cast<std::size_t>(row.memoryMapEntry)][0] = (state.*row.area).addressWord();
+        }
+    }
 }
 
 bool createMemoryAreas(MachineState& state)
 {
-    // The order in which the emulator's own start-up allocates them.
-    MemoryArea* const inOrder[] = {&state.internalRam, &state.paletteRam, &state.workRam,
-                                   &state.videoRam,    &state.objectRam,  &state.pixelBuffer,
-                                   &state.ioMemory,    &state.systemRom};
-    for (MemoryArea* area : inOrder) {
-        if (!area->create()) {
+    for (const MemoryAreaRow& row : memoryAreaRows) {
+        if (!(state.*row.area).create()) {
             return false;
         }
     }
@@ -59,19 +52,15 @@ std::unique_ptr<MachineState> makeMachineState()
 
 void resetMachineState(MachineState& state)
 {
-    MemoryArea MachineState::* const areas[] = {
-        &MachineState::systemRom, &MachineState::workRam,   &MachineState::internalRam,
-        &MachineState::ioMemory,  &MachineState::paletteRam, &MachineState::videoRam,
-        &MachineState::objectRam, &MachineState::pixelBuffer};
     // 150 KB on the stack, which a thread's 8 MiB takes easily; on the heap it would be the
     // allocation per conversion that this function exists to avoid.
     MachineState fresh;
-    for (MemoryArea MachineState::* area : areas) {
-        std::swap(state.*area, fresh.*area);  // the kept memory waits in `fresh`
+    for (const MemoryAreaRow& row : memoryAreaRows) {
+        std::swap(state.*row.area, fresh.*row.area);  // the kept memory waits in `fresh`
     }
     state = std::move(fresh);
-    for (MemoryArea MachineState::* area : areas) {
-        const auto bytes = (state.*area).bytes();
+    for (const MemoryAreaRow& row : memoryAreaRows) {
+        const auto bytes = (state.*row.area).bytes();
         std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
     }
     storeMemoryMapAddresses(state);

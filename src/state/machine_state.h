@@ -134,6 +134,24 @@ struct MachineState {
     bool hasMemoryAreas() const;
 };
 
+// Every memory area of the state, once: in the order the emulator's own start-up allocates
+// them, each with the entry of the `.sv0` memory map that records it (none for the pixel
+// buffer, which has no address of the console's).
+struct MemoryAreaRow {
+    MemoryArea MachineState::* area;
+    int memoryMapEntry;  // -1: none
+};
+inline constexpr std::array<MemoryAreaRow, 8> memoryAreaRows{{
+    {&MachineState::internalRam, 3},
+    {&MachineState::paletteRam, 5},
+    {&MachineState::workRam, 2},
+    {&MachineState::videoRam, 6},
+    {&MachineState::objectRam, 7},
+    {&MachineState::pixelBuffer, -1},
+    {&MachineState::ioMemory, 4},
+    {&MachineState::systemRom, 0},
+}};
+
 // Creates the eight memory areas, zero-filled, and records their addresses in the memory
 // map. False when memory runs out; no conversion may run on a state without its areas.
 bool createMemoryAreas(MachineState& state);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/io_registers.h"
 #include "state/machine_state.h"
 
 #include <array>
@@ -7,16 +8,15 @@
 
 namespace vantrixer {
 
-// The I/O register positions of the eight DMA addresses (channel k: source n = 2k,
-// destination n = 2k + 1), each stored as two 16-bit halves, the low half first.
+// The I/O register positions of the eight DMA addresses, each kept as two 16-bit halves.
 constexpr std::size_t dmaLowHalfPosition(std::size_t n)
 {
-    return 41 + 6 * (n / 2) + 2 * (n % 2);
+    return io_register::dmaAddressLowHalf(n);
 }
 
 constexpr std::size_t dmaHighHalfPosition(std::size_t n)
 {
-    return dmaLowHalfPosition(n) + 1;
+    return io_register::dmaAddressHighHalf(n);
 }
 
 constexpr bool isDmaAddressPosition(std::size_t position)
@@ -35,7 +35,7 @@ static_assert(dmaLowHalfPosition(0) == 41 && dmaLowHalfPosition(1) == 43 &&
 static_assert(!isDmaAddressPosition(45) && !isDmaAddressPosition(46) &&
               !isDmaAddressPosition(63) && !isDmaAddressPosition(64));
 
-inline constexpr std::size_t displayControlPosition = 0;
-inline constexpr std::size_t blendControlPosition = 38;
+inline constexpr std::size_t displayControlPosition = io_register::displayControl;
+inline constexpr std::size_t blendControlPosition = io_register::blendControl;
 
 }  // namespace vantrixer
