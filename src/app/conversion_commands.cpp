@@ -6,6 +6,7 @@
 #include "formats/vba_file.h"
 #include "translate/conversion.h"
 #include "translate/input_kinds.h"
+#include "translate/sound_from_registers.h"
 #include "translate/translate.h"
 
 #include <utility>
@@ -129,6 +130,14 @@ void ConversionCommands::ConvertSv0ToSgm(const ChosenFile& sv0)
     }
 
     translateVantrixToVba(state_, trace_);
+    // Unless an earlier .sgm of this session supplied them, the sound variables are rebuilt.
+    std::vector<ConversionWarning> warnings;
+    if (!state_.soundFromSgm) {
+        if (soundRegistersShowSoundOn(state_)) {
+            warnings.push_back(soundRebuiltWarning(sv0.name));
+        }
+        soundFromRegisters(state_);
+    }
 
     const ChosenFile output{cartridge->folder, *outputName};
     if (const Outcome written = writeVbaFile(state_, output.path(), cartridge->path(), trace_); !written) {
@@ -138,6 +147,9 @@ void ConversionCommands::ConvertSv0ToSgm(const ChosenFile& sv0)
     platform_.showMessage(sgmWrittenText(output.name));
     if (!cartridgeJudgement.warning.empty()) {
         platform_.showMessage(cartridge->name + ": " + cartridgeJudgement.warning);
+    }
+    if (!warnings.empty()) {
+        platform_.showMessage(warningsText(warnings));
     }
 }
 

@@ -9,7 +9,7 @@
 //       24      180   registers (45 x u32)
 //      204      267   coreVarList
 //      471        4   stopState (u32, non-zero reads as 1)
-//      475        4   intState (likewise)
+//      475        4   intState (u32, kept whole)
 //      479   32,768   internalRam
 //   33,247    1,024   paletteRam
 //   34,271  262,144   workRam
@@ -21,8 +21,8 @@
 //  586,248        4   eepromSize
 //  586,252    8,192   eepromData
 //  594,444  131,088   flashVarList
-//  725,532    6,206   soundVarList        <- reading stops here (731,738 bytes)
-//  731,738       44   soundExtraVarList
+//  725,532    6,206   soundVarList        <- a file must hold this much (731,738 bytes)
+//  731,738       44   soundExtraVarList   <- read when the file holds it
 //  731,782        4   soundScale
 //  731,786        4   trailerWord (u32 0)
 //  731,790    8,000   trailerBlock (zeros)
@@ -95,7 +95,9 @@ consteval std::size_t sgmSectionEnd(std::string_view name)
 static_assert(sgmSectionsAreContiguous());
 inline constexpr std::size_t sgmReadBytes = sgmSectionEnd("soundVarList");
 inline constexpr std::size_t sgmFileBytes = sgmSectionEnd("endBlock");
+inline constexpr std::size_t sgmSoundExtraEnd = sgmSectionEnd("soundExtraVarList");
 static_assert(sgmReadBytes == 731'738);
+static_assert(sgmSoundExtraEnd == 731'782);
 static_assert(sgmFileBytes == 739'838);
 
 inline constexpr std::uint32_t sgmWrittenVersion = 8;
@@ -119,7 +121,7 @@ void traverseSgmSharedPart(Io& io, State& state, Header& header)
     }
     io.list(coreVarList, state);
     io.flagWord(state.stopState);
-    io.flagWord(state.intState);
+    io.word(state.intState);
     io.area(state.internalRam);
     io.area(state.paletteRam);
     io.area(state.workRam);

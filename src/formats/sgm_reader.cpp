@@ -87,13 +87,16 @@ StagedStream stage(InputFile& file, std::span<std::uint8_t> image, ReaderBuffers
     const long long magicRead = file.readAt(0, magic.data(), magic.size());
     const bool compressed = magicRead == 2 && magic[0] == gzipId1 && magic[1] == gzipId2;
     const std::span<std::uint8_t> layout = image.first(sgmReadBytes);
+    const std::span<std::uint8_t> soundExtra = image.subspan(sgmReadBytes, sgmSoundExtraEnd - sgmReadBytes);
     if (!compressed) {
-        // The layout stored as it is: only its bytes are read, however large the file.
-        const long long got = magicRead < 0 ? -1 : file.readAt(0, layout.data(), layout.size());
+        // The layout stored as it is: only its bytes (and the sound-extra list after them, when
+        // the file holds it) are read, however large the file.
+        const long long got = magicRead < 0 ? -1 : file.readAt(0, image.data(), sgmSoundExtraEnd);
         if (got < 0) {
-            return stageWithZlib(file, layout);
+            return stageWithZlib(file, layout, soundExtra);
         }
         StagedStream result;
+        result.contentBytes = static_cast<std::size_t>(got);
         if (static_cast<std::size_t>(got) < layout.size()) {
             result.outcome = Outcome::failure(Failure::tooShort, cutShortReason(static_cast<std::size_t>(got), false));
         }
@@ -129,6 +132,7 @@ StagedStream stage(InputFile& file, std::span<std::uint8_t> image, ReaderBuffers
             return result;
         }
         if (inflatedWhole == LIBDEFLATE_SUCCESS && consumed == packed.size()) {
+            result.contentBytes = inflated;
             if (inflated < sgmReadBytes) {
                 result.outcome = Outcome::failure(Failure::tooShort, cutShortReason(inflated, true));
             } else {
@@ -142,7 +146,7 @@ StagedStream stage(InputFile& file, std::span<std::uint8_t> image, ReaderBuffers
 #else
     (void)buffers;
 #endif
-    return stageWithZlib(file, layout);
+    return stageWithZlib(file, layout, soundExtra);
 }
 
 void traceRead(const MachineState& state, const SgmHeader& header, const TraceSink& trace)
@@ -152,7 +156,7 @@ void traceRead(const MachineState& state, const SgmHeader& header, const TraceSi
     for (std::size_t i = 0; i < state.core.registers.size(); ++i) {
         trace.print(">>>> r%d = %.8X\n", static_cast<int>(i), static_cast<unsigned>(state.core.registers[i]));
     }
-    trace.print(">> stopState / intState = %d / %d\n", state.stopState, state.intState);
+    trace.print(">> stopState / intState = %d / %d\n", state.stopState, static_cast<int>(state.intState));
     trace.print(">> eeprom size = %d\n", static_cast<int>(state.eepromSize));
     trace.print(">> flash size = %x\n", static_cast<unsigned>(state.flashSize));
     trace.print(">> direct sound A timer = %d\n", static_cast<int>(state.directSoundATimer));
@@ -196,6 +200,12 @@ Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName,
             std::abort();  // the traversal and the layout table disagree
         }
         takeTimerCountsFromVersion(state, header.version);
+        // A file that ends right after the sound list leaves the sound-extra list as it was.
+        if (staged.contentBytes >= sgmSoundExtraEnd) {
+            ByteReader extra(image.subspan(sgmReadBytes, sgmSoundExtraEnd - sgmReadBytes));
+            readVarList(extra, soundExtraVarList, state);
+        }
+        state.soundFromSgm = true;
     }
     traceRead(state, header, trace);
     if (info != nullptr && staged.outcome) {

@@ -21,6 +21,9 @@ struct StagedStream {
     Outcome outcome = Outcome::success();
     bool compressed = false;
     bool checksumVerified = false;
+    // How many bytes of the content the image holds: the layout, and what followed it as far
+    // as the image had room (a file may end right after the sound list).
+    std::size_t contentBytes = 0;
 };
 
 // "the compressed data is cut short: it holds 1,024 of the 731,738 bytes a save state has"
@@ -31,9 +34,11 @@ std::string cutShortReason(std::size_t delivered, bool compressed);
 Outcome runsPastLimitFailure();
 
 // The slow, exact way: streams `file` from its start through zlib into `image` (the bytes up
-// to the end of the sound list), then drains and checks the rest. zlib says how far a broken
-// stream got and why, and follows what a one-piece inflate does not take (several members,
-// bytes after the stream), so the reader leaves such files to it. Takes over the descriptor.
-StagedStream stageWithZlib(InputFile& file, std::span<std::uint8_t> image);
+// to the end of the sound list), then into `following` as far as the content goes on, then
+// drains and checks the rest. zlib says how far a broken stream got and why, and follows what
+// a one-piece inflate does not take (several members, bytes after the stream), so the reader
+// leaves such files to it. Takes over the descriptor.
+StagedStream stageWithZlib(InputFile& file, std::span<std::uint8_t> image,
+                           std::span<std::uint8_t> following = {});
 
 }  // namespace vantrixer

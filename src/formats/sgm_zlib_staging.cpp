@@ -27,7 +27,7 @@ std::string cutShortReason(std::size_t delivered, bool compressed)
            " bytes a save state has";
 }
 
-StagedStream stageWithZlib(InputFile& file, std::span<std::uint8_t> image)
+StagedStream stageWithZlib(InputFile& file, std::span<std::uint8_t> image, std::span<std::uint8_t> following)
 {
     StagedStream result;
     // zlib's stream reader can return a clean end of data when the input runs out exactly as a
@@ -57,6 +57,18 @@ StagedStream stageWithZlib(InputFile& file, std::span<std::uint8_t> image)
         delivered += static_cast<std::size_t>(lastRead);
     }
     result.compressed = gzdirect(stream) == 0;
+    result.contentBytes = delivered;
+    if (delivered == image.size()) {
+        std::size_t followed = 0;
+        while (followed < following.size()) {
+            lastRead = gzread(stream, following.data() + followed, static_cast<unsigned>(following.size() - followed));
+            if (lastRead <= 0) {
+                break;
+            }
+            followed += static_cast<std::size_t>(lastRead);
+        }
+        result.contentBytes += followed;
+    }
 
     bool endedBeforeLimit = false;
     bool runsPastLimit = false;
@@ -74,8 +86,8 @@ StagedStream stageWithZlib(InputFile& file, std::span<std::uint8_t> image)
         }
         endedBeforeLimit = lastRead == 0 && gzeof(stream);
         runsPastLimit = lastRead > 0;
-        trailerMatches =
-            haveTrailer && loadLe32(trailer.data() + 4) == static_cast<std::uint32_t>(delivered + drained);
+        trailerMatches = haveTrailer && loadLe32(trailer.data() + 4) ==
+                                            static_cast<std::uint32_t>(result.contentBytes + drained);
         result.checksumVerified = endedBeforeLimit && trailerMatches;
     }
 

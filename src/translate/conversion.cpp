@@ -3,6 +3,7 @@
 
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
+#include "translate/sound_from_registers.h"
 #include "translate/translate.h"
 
 #include <algorithm>
@@ -83,6 +84,13 @@ std::optional<ConversionWarning> implausibleStateWarning(const MachineState& sta
     return std::nullopt;
 }
 
+ConversionWarning soundRebuiltWarning(const std::string& source)
+{
+    return {ConversionWarning::Kind::soundRebuilt,
+            source + ": a .sv0 file does not hold the VBA emulator's own sound state: it is rebuilt "
+                     "from the sound registers, so notes that were playing start again"};
+}
+
 std::vector<ConversionWarning> towardsSv0Warnings(const MachineState& state, std::uint32_t sgmVersion,
                                                   const std::string& source)
 {
@@ -140,10 +148,18 @@ ConversionResult convertVantrixToVba(MachineState& state, const std::filesystem:
             result.warnings.push_back(std::move(*warning));
         }
     }
+    // The sound variables come from the base or an earlier `.sgm` when there was one.
+    const bool rebuildSound = !state.soundFromSgm;
+    if (rebuildSound && soundRegistersShowSoundOn(state)) {
+        result.warnings.push_back(soundRebuiltWarning(utf8Name(sv0)));
+    }
     if (!mayWrite(result, options)) {
         return result;
     }
     translateVantrixToVba(state, trace);
+    if (rebuildSound) {
+        soundFromRegisters(state);
+    }
     result.outcome = writeVbaFile(state, sgm, cartridge, trace);
     if (!result.outcome) {
         result.failedAt = ConversionResult::Stage::write;

@@ -16,7 +16,7 @@ namespace vantrixer {
 // Something a conversion cannot carry or cannot vouch for. The text is complete and meant
 // for people, so that the window and the command line say the same thing.
 struct ConversionWarning {
-    enum class Kind { flashSecondHalfDropped, unknownSgmVersion, implausibleState };
+    enum class Kind { flashSecondHalfDropped, unknownSgmVersion, implausibleState, soundRebuilt };
     Kind kind;
     std::string text;
 };
@@ -49,6 +49,11 @@ ConversionWarning unknownVersionWarning(const std::string& source, std::uint32_t
 // For a state read without its plausibility check: the warning that it failed it, if it did.
 std::optional<ConversionWarning> implausibleStateWarning(const MachineState& state, StateFormat format,
                                                          const std::string& source);
+
+// For a `.sgm` written from a state whose sound variables came from no `.sgm`
+// (MachineState::soundFromSgm false) and whose registers have the sound on: they are rebuilt
+// from the sound registers.
+ConversionWarning soundRebuiltWarning(const std::string& source);
 
 // Everything a `.sv0` written after reading `source` into `state` would warn about.
 std::vector<ConversionWarning> towardsSv0Warnings(const MachineState& state, std::uint32_t sgmVersion,

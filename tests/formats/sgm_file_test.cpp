@@ -74,7 +74,7 @@ std::string expectedReadTrace(const MachineState& s, std::uint32_t version, cons
         text += line;
     }
     std::snprintf(line, sizeof line, ">> stopState / intState = %d / %d\n", s.stopState != 0 ? 1 : 0,
-                  s.intState != 0 ? 1 : 0);
+                  static_cast<int>(s.intState));
     text += line;
     std::snprintf(line, sizeof line, ">> eeprom size = %d\n", static_cast<int>(s.eepromSize));
     text += line;
@@ -93,8 +93,10 @@ std::size_t lineCount(const std::string& text)
 
 // The fields a `.sgm` read leaves alone: the Vantrix view, the system ROM and what comes
 // after the sound list.
+// The sound-extra list is read when the file holds it: a file may end after the sound list.
+const std::vector<std::string> soundExtra = {"soundExtraBlock0", "soundExtraWord1", "soundExtraWord2",
+                                             "soundExtraWord3"};
 const std::vector<std::string> notCarried = {
-    "soundExtraBlock0", "soundExtraWord1",       "soundExtraWord2",    "soundExtraWord3",
     "soundScale",       "core.psrFlags",         "core.blockMode",     "core.blockReserved",
     "core.cpuStateBytes", "core.lcdCyclesCopy",  "core.blockLcdCycles", "core.blockTimerWords",
     "core.ioRegWords",  "core.opaqueState",      "dmaRegisterWords",   "systemRom",
@@ -136,10 +138,13 @@ protected:
 
 TEST_F(SgmFile, WriteThenReadGivesBackEveryFieldUpToTheSoundList)
 {
+    // stopState comes back as 0 or 1; intState, a count of cycles in the emulator, whole.
     struct Flags {
-        std::uint8_t stop, interrupt, stopRead, interruptRead;
+        std::uint8_t stop;
+        std::uint32_t interrupt;
+        std::uint8_t stopRead;
     };
-    for (const Flags flags : {Flags{2, 0, 1, 0}, Flags{0, 255, 0, 1}, Flags{1, 1, 1, 1}}) {
+    for (const Flags flags : {Flags{2, 0, 1}, Flags{0, 7, 0}, Flags{1, 0xFFFFFFFF, 1}}) {
         auto source = testing::variedState(11);
         auto target = testing::freshState();
         ASSERT_TRUE(source && target);
@@ -150,14 +155,14 @@ TEST_F(SgmFile, WriteThenReadGivesBackEveryFieldUpToTheSoundList)
         const Outcome read = readVbaFile(*target, write(*source), TraceSink(), &info);
         ASSERT_TRUE(read) << read.reason();
         EXPECT_EQ(target->stopState, flags.stopRead);
-        EXPECT_EQ(target->intState, flags.interruptRead);
+        EXPECT_EQ(target->intState, flags.interrupt);
+        EXPECT_TRUE(target->soundFromSgm);
         EXPECT_EQ(info.version, 8u);
         EXPECT_EQ(info.title, "GAME TITLE");
         EXPECT_TRUE(info.compressed);
         EXPECT_TRUE(info.checksumVerified);
 
         target->stopState = source->stopState;
-        target->intState = source->intState;
         const auto differences = differingFields(*target, *source);
         for (const std::string& name : differences) {
             EXPECT_TRUE(contains(notCarried, name)) << name << " did not come back";
@@ -282,6 +287,8 @@ TEST_F(SgmFile, ReadsTheLayoutUncompressedAndCutAfterTheSoundList)
         {"uncompressed", image, false},
         {"uncompressed, ending after the sound list", upToSound, false},
         {"gzip, ending after the sound list", testing::gzipBytes(upToSound), true},
+        // 24 bytes of the sound-extra list's 44: it keeps what it held
+        {"gzip, ending inside the sound-extra list", testing::gzipBytes(slice(image, 0, readBytes + 24)), true},
     };
     for (const Case& c : cases) {
         auto target = testing::freshState();
@@ -291,9 +298,17 @@ TEST_F(SgmFile, ReadsTheLayoutUncompressedAndCutAfterTheSoundList)
         ASSERT_TRUE(read) << c.what << ": " << read.reason();
         EXPECT_EQ(info.compressed, c.compressed) << c.what;
         EXPECT_EQ(info.checksumVerified, c.compressed) << c.what;
+        const bool holdsSoundExtra = c.file.size() == image.size() && !c.compressed;
         for (const std::string& name : differingFields(*target, *source)) {
-            EXPECT_TRUE(contains(notCarried, name) || name == "stopState" || name == "intState")
+            EXPECT_TRUE(contains(notCarried, name) || name == "stopState" ||
+                        (!holdsSoundExtra && contains(soundExtra, name)))
                 << c.what << ": " << name;
+        }
+        if (!holdsSoundExtra) {
+            const auto fresh = testing::freshState();
+            for (const std::string& name : differingFields(*target, *fresh)) {
+                EXPECT_FALSE(contains(soundExtra, name)) << c.what << ": " << name << " was changed";
+            }
         }
     }
 }
@@ -367,7 +382,7 @@ TEST_F(SgmFile, TraceLinesOfReadingAndWriting)
             source->core.registers[0] = 0;
             source->core.registers[1] = 0xDEADBEEF;
             source->stopState = 2;
-            source->intState = 0;
+            source->intState = 6;  // traced as the count it is
             source->eepromSize = 8'192;
             source->flashSize = 0x20000;
             source->directSoundATimer = 0xFFFFFFFE;
@@ -671,7 +686,7 @@ TEST_F(SgmStream, AReadAfterAnotherSeesNothingOfTheEarlierFile)
     ASSERT_TRUE(readVbaFile(*target, secondFile, TraceSink(), &info));
     EXPECT_EQ(info.title, "SECOND");
     for (const std::string& name : differingFields(*target, *second)) {
-        EXPECT_TRUE(contains(notCarried, name) || name == "stopState" || name == "intState") << name;
+        EXPECT_TRUE(contains(notCarried, name) || name == "stopState") << name;
     }
 }
 
