@@ -282,13 +282,14 @@ TEST_F(SgmFile, ReadsTheLayoutUncompressedAndCutAfterTheSoundList)
         const char* what;
         Bytes file;
         bool compressed;
+        bool holdsSoundExtra;
     };
     const Case cases[] = {
-        {"uncompressed", image, false},
-        {"uncompressed, ending after the sound list", upToSound, false},
-        {"gzip, ending after the sound list", testing::gzipBytes(upToSound), true},
+        {"uncompressed", image, false, true},
+        {"uncompressed, ending after the sound list", upToSound, false, false},
+        {"gzip, ending after the sound list", testing::gzipBytes(upToSound), true, false},
         // 24 bytes of the sound-extra list's 44: it keeps what it held
-        {"gzip, ending inside the sound-extra list", testing::gzipBytes(slice(image, 0, readBytes + 24)), true},
+        {"gzip, ending inside the sound-extra list", testing::gzipBytes(slice(image, 0, readBytes + 24)), true, false},
     };
     for (const Case& c : cases) {
         auto target = testing::freshState();
@@ -298,7 +299,7 @@ TEST_F(SgmFile, ReadsTheLayoutUncompressedAndCutAfterTheSoundList)
         ASSERT_TRUE(read) << c.what << ": " << read.reason();
         EXPECT_EQ(info.compressed, c.compressed) << c.what;
         EXPECT_EQ(info.checksumVerified, c.compressed) << c.what;
-        const bool holdsSoundExtra = c.file.size() == image.size() && !c.compressed;
+        const bool holdsSoundExtra = c.holdsSoundExtra;
         for (const std::string& name : differingFields(*target, *source)) {
             EXPECT_TRUE(contains(notCarried, name) || name == "stopState" ||
                         (!holdsSoundExtra && contains(soundExtra, name)))
@@ -592,6 +593,8 @@ TEST_F(SgmStream, FilesTheFastInflateDoesNotSettleAreJudgedAsBefore)
         {"bytes after the member", joined(packed, Bytes(40, 0xEE)), Failure::damaged,
          "the compressed data is cut short before its end"},
         {"header checksum right", headerCrcFlagged, Failure::none, ""},
+        {"header checksum right, ending after the sound list", storedMember(slice(image, 0, readBytes), 0x02),
+         Failure::none, ""},
         {"header checksum wrong", storedMember(image, 0x02, 0x1234), Failure::damaged,
          "the compressed data is damaged (header crc mismatch)"},
         {"a complete member holding part of the layout", storedMember(slice(image, 0, 5'000)),
@@ -608,6 +611,10 @@ TEST_F(SgmStream, FilesTheFastInflateDoesNotSettleAreJudgedAsBefore)
         EXPECT_EQ(read.reason(), c.reason) << c.what;
         if (read) {
             EXPECT_EQ(target->workRam.bytes()[777], source->workRam.bytes()[777]) << c.what;
+            // The slow way reads the sound-extra list too, when the file holds it.
+            const bool holdsSoundExtra = c.file.size() > image.size();
+            EXPECT_EQ(target->soundExtraBlock0, (holdsSoundExtra ? *source : *reference).soundExtraBlock0) << c.what;
+            EXPECT_EQ(target->soundExtraWord3, (holdsSoundExtra ? *source : *reference).soundExtraWord3) << c.what;
         } else {
             EXPECT_TRUE(differingFields(*target, *reference).empty()) << c.what << " changed the state";
         }
