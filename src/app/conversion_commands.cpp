@@ -128,8 +128,17 @@ void ConversionCommands::ConvertSv0ToSgm(const ChosenFile& sv0)
         return;
     }
     platform_.showMessage(sgmWrittenText(output.name));
-    if (!result.warnings.empty()) {
-        platform_.showMessage(warningsText(result.warnings));
+    // The cartridge's warning is a message of its own; the state's follow together.
+    std::vector<ConversionWarning> stateWarnings;
+    for (const ConversionWarning& warning : result.warnings) {
+        if (warning.kind == ConversionWarning::Kind::cartridgeWithoutFixedByte) {
+            platform_.showMessage(warning.text);
+        } else {
+            stateWarnings.push_back(warning);
+        }
+    }
+    if (!stateWarnings.empty()) {
+        platform_.showMessage(warningsText(stateWarnings));
     }
 }
 

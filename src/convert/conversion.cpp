@@ -5,6 +5,7 @@
 #include "files/path_text.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
+#include "translate/sound_from_registers.h"
 #include "translate/translate.h"
 
 #include <algorithm>
@@ -41,6 +42,15 @@ std::optional<ConversionWarning> implausibleStateWarning(const MachineState& sta
                                  source + ": " + plausible.reason() + "; converted anyway (--unchecked)"};
     }
     return std::nullopt;
+}
+
+// For a `.sgm` written from a state whose sound variables came from no `.sgm` and whose
+// registers have the sound on: they are rebuilt from the sound registers.
+ConversionWarning soundRebuiltWarning(const std::string& source)
+{
+    return {ConversionWarning::Kind::soundRebuilt,
+            source + ": a .sv0 file does not hold the VBA emulator's own sound state: it is rebuilt "
+                     "from the sound registers, so notes that were playing start again"};
 }
 
 // One run of the pipeline: the request, the policy and what has been found so far.
@@ -182,6 +192,13 @@ private:
         if (Outcome outcome = read(request_.input, format, warnings); !outcome) {
             return fail(ConversionResult::Stage::read, outcome);
         }
+        if (request_.direction == Direction::toSgm) {
+            // The sound variables come from the base or an earlier `.sgm` when there was one.
+            rebuildSound_ = !state_->soundFromSgm;
+            if (rebuildSound_ && soundRegistersShowSoundOn(*state_)) {
+                warnings.push_back(soundRebuiltWarning(request_.input.shown));
+            }
+        }
         if (request_.direction == Direction::toSv0) {
             for (ConversionWarning& warning : sv0CarryWarnings(*state_, request_.input.shown)) {
                 warnings.push_back(std::move(warning));
@@ -208,6 +225,9 @@ private:
             written = writeVantrixFile(*state_, request_.output.path, trace_);
         } else {
             translateVantrixToVba(*state_, trace_);
+            if (rebuildSound_) {
+                soundFromRegisters(*state_);
+            }
             written = writeVbaFile(*state_, request_.output.path, request_.cartridge.path, trace_);
         }
         if (!written) {
@@ -220,6 +240,7 @@ private:
     const TraceSink& trace_;
     const ConversionOptions& options_;
     ConversionResult result_;
+    bool rebuildSound_ = false;
 };
 
 // "game1.sgm is a save state, not a cartridge image", "game.gba: the file is empty".

@@ -53,6 +53,7 @@ struct ConversionWarning {
         implausibleState,
         cartridgeWithoutFixedByte,
         trailingBytesIgnored,
+        soundRebuilt,
     };
     Kind kind;
     std::string text;

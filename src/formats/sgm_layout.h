@@ -9,7 +9,7 @@
 //       24      180   registers (45 x u32)
 //      204      267   coreVarList
 //      471        4   stopState (u32, non-zero reads as 1)
-//      475        4   intState (likewise)
+//      475        4   intState (u32, kept whole)
 //      479   32,768   internalRam
 //   33,247    1,024   paletteRam
 //   34,271  262,144   workRam
@@ -21,8 +21,8 @@
 //  586,248        4   eepromSize
 //  586,252    8,192   eepromData
 //  594,444  131,088   flashVarList
-//  725,532    6,206   soundVarList        <- reading stops here (731,738 bytes)
-//  731,738       44   soundExtraVarList
+//  725,532    6,206   soundVarList        <- a file must hold this much (731,738 bytes)
+//  731,738       44   soundExtraVarList   <- read when the file holds it
 //  731,782        4   soundScale
 //  731,786        4   trailerWord (u32 0)
 //  731,790    8,000   trailerBlock (zeros)
@@ -76,7 +76,9 @@ consteval std::size_t sgmSectionEnd(std::string_view name)
 static_assert(sectionsAreContiguous(sgmSections));
 inline constexpr std::size_t sgmReadBytes = sgmSectionEnd("soundVarList");
 inline constexpr std::size_t sgmFileBytes = sgmSectionEnd("endBlock");
+inline constexpr std::size_t sgmSoundExtraEnd = sgmSectionEnd("soundExtraVarList");
 static_assert(sgmReadBytes == 731'738);
+static_assert(sgmSoundExtraEnd == 731'782);
 static_assert(sgmFileBytes == 739'838);
 
 inline constexpr std::uint32_t sgmWrittenVersion = 8;
@@ -99,7 +101,7 @@ constexpr void traverseSgmSharedPart(Io& io, State& state, Header& header)
     io.words("registers", state.core.registers);
     io.list("coreVarList", coreVarList, state);
     io.flagWord("stopState", state.stopState);
-    io.flagWord("intState", state.intState);
+    io.word("intState", state.intState);
     io.area("internalRam", state.internalRam);
     io.area("paletteRam", state.paletteRam);
     io.area("workRam", state.workRam);
@@ -133,7 +135,7 @@ struct SgmStateShape {
         Sized<std::array<std::uint32_t, registerCount>> registers;
     } core;
     Sized<std::uint8_t> stopState;
-    Sized<std::uint8_t> intState;
+    Sized<std::uint32_t> intState;
     AreaShape internalRam{internalRamSize};
     AreaShape paletteRam{paletteRamSize};
     AreaShape workRam{workRamSize};

@@ -88,8 +88,9 @@ Staged stage(FileBytes file, std::span<std::uint8_t> image)
     Staged staged;
     staged.compressed = file.bytes.size() >= 2 && file.bytes[0] == gzipId1 && file.bytes[1] == gzipId2;
     if (!staged.compressed) {
-        // Only the layout's bytes are read, however large the file.
-        staged.delivered = std::min(file.bytes.size(), sgmReadBytes);
+        // Only the layout's bytes (and the sound-extra list after them, when the file holds
+        // it) are read, however large the file.
+        staged.delivered = std::min(file.bytes.size(), sgmSoundExtraEnd);
         std::copy_n(file.bytes.begin(), staged.delivered, image.begin());
         if (staged.delivered < sgmReadBytes) {
             staged.outcome = Outcome::failure(Failure::tooShort, cutShortReason(staged.delivered, false));
@@ -140,7 +141,7 @@ void traceRead(const MachineState& state, const SgmHeader& header, const TraceSi
     for (std::size_t i = 0; i < state.core.registers.size(); ++i) {
         trace.print(">>>> r%d = %.8X\n", static_cast<int>(i), static_cast<unsigned>(state.core.registers[i]));
     }
-    trace.print(">> stopState / intState = %d / %d\n", state.stopState, state.intState);
+    trace.print(">> stopState / intState = %d / %d\n", state.stopState, static_cast<int>(state.intState));
     trace.print(">> eeprom size = %d\n", static_cast<int>(state.eepromSize));
     trace.print(">> flash size = %x\n", static_cast<unsigned>(state.flashSize));
     trace.print(">> direct sound A timer = %d\n", static_cast<int>(state.directSoundATimer));
@@ -172,6 +173,12 @@ Outcome decodeVbaFile(MachineState& state, FileBytes file, const TraceSink& trac
         SgmDecoder decoder(image.first(sgmReadBytes));
         traverseSgmSharedPart(decoder, state, header);
         takeTimerCountsFromVersion(state, header.version);
+        // A file that ends right after the sound list leaves the sound-extra list as it was.
+        if (staged.delivered >= sgmSoundExtraEnd) {
+            ByteReader extra(image.subspan(sgmReadBytes, sgmSoundExtraEnd - sgmReadBytes));
+            readVarList(extra, soundExtraVarList, state);
+        }
+        state.soundFromSgm = true;
     }
     traceRead(state, header, trace);
     if (info != nullptr && staged.outcome) {
@@ -186,7 +193,7 @@ std::size_t vbaFileReadBytes(std::uint64_t size, std::span<const std::uint8_t> s
     if (start.size() >= 2 && start[0] == gzipId1 && start[1] == gzipId2) {
         return size <= compressedSgmLimit ? static_cast<std::size_t>(size) : 2;
     }
-    return static_cast<std::size_t>(std::min<std::uint64_t>(size, sgmReadBytes));
+    return static_cast<std::size_t>(std::min<std::uint64_t>(size, sgmSoundExtraEnd));
 }
 
 void traceUnreadVbaFile(const MachineState& state, const TraceSink& trace)

@@ -26,6 +26,8 @@ struct SgmFileInfo {
 // Decodes a `.sgm` file (gzip, or the same layout uncompressed) into `state` and traces 52
 // lines. All or nothing: unless the file yields every byte up to the end of the sound list
 // and the stream closes cleanly, the result is a failure and `state` is exactly as before.
+// The sound-extra list after it is taken when the file holds it whole; a read marks the
+// state's sound variables as come from a `.sgm` (MachineState::soundFromSgm).
 // With ReadCheck::plausible a state that no emulator writes is refused the same way.
 Outcome decodeVbaFile(MachineState& state, FileBytes file, const TraceSink& trace, SgmFileInfo* info = nullptr,
                       ReadCheck check = ReadCheck::none);

@@ -77,7 +77,9 @@ struct MachineState {
     std::uint32_t saveType = 0;  // also in the `.sv0` tail
 
     std::uint8_t stopState = 0;
-    std::uint8_t intState = 0;
+    // The emulator keeps a count here (cycles until a pending interrupt is taken), so the
+    // whole word is kept rather than whether it is zero.
+    std::uint32_t intState = 0;
 
     // --- save memory ---
     std::uint32_t eepromWord0 = 0;
@@ -110,12 +112,15 @@ struct MachineState {
     std::array<std::uint8_t, 4'410> soundBlock69{};
     std::array<std::uint8_t, 1'470> soundBlock70{};
 
-    // --- soundExtraVarList: written, never read ---
+    // --- soundExtraVarList: channel 3's two wave banks, its bank, size and forced output ---
     std::array<std::uint8_t, 32> soundExtraBlock0{};
     std::uint32_t soundExtraWord1 = 0;
     std::uint32_t soundExtraWord2 = 0;
     std::uint32_t soundExtraWord3 = 0;
     std::uint32_t soundScale = 2;  // never changed
+    // Whether the sound variables (both lists) came from a `.sgm`; otherwise a `.sgm` written
+    // from this state rebuilds them from the sound registers.
+    bool soundFromSgm = false;
 
     // --- Vantrix view ---
     VantrixCoreBlock core;

@@ -7,6 +7,7 @@
 #include "formats/vba_file.h"
 #include "scripted_platform.h"
 #include "support/test_support.h"
+#include "translate/sound_from_registers.h"
 #include "translate/translate.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,7 @@ const std::string openSgm = "open *.sgm in .";
 const std::string openSv0 = "open *.sv0 in .";
 const std::string selectCartridge = "message Now, select cartridge(ROM) file ";
 const std::string openGba = "open *.gba in saves";
+const std::string soundRebuilt = "message play.sv0: a .sv0 file does not hold the VBA emulator's own sound state: ...";
 
 const FlowCase flowCases[] = {
     {"SgmDialogCancelled", Run::sgmToSv0, nullptr, {std::nullopt}, {openSgm}, {}, true},
@@ -162,7 +164,7 @@ const FlowCase flowCases[] = {
      {openSv0, selectCartridge, openGba, "message No input ROM file.."}, {}, true},
     {"Sv0Converted", Run::sv0ToSgm, nullptr, {"saves/play.sv0", "roms/play.gba"},
      {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
-      "message Convert to VBA file : play1.sgm \n"},
+      "message Convert to VBA file : play1.sgm \n", soundRebuilt},
      {"roms/play1.sgm"}, false},
     {"Sv0TooLarge", Run::sv0ToSgm, nullptr, {"saves/huge.sv0", "roms/play.gba"},
      {openSv0, selectCartridge, openGba, "trace >> sgm file = huge1.sgm",
@@ -185,7 +187,8 @@ const FlowCase flowCases[] = {
      {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
       "message Convert to VBA file : play1.sgm \n",
       "message odd.gba: its header lacks the byte 0x96 at offset 0xB2 that every Game Boy Advance cartridge "
-      "has: it may not be one"},
+      "has: it may not be one",
+      soundRebuilt},
      {"roms/play1.sgm"}, false},
     {"CartridgeMissing", Run::sv0ToSgm, nullptr, {"saves/play.sv0", "roms/none.gba"},
      {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
@@ -196,7 +199,8 @@ const FlowCase flowCases[] = {
     {"DroppedSgm", Run::droppedSgm, "saves/game1.sgm", {},
      {"message Convert to Vantrix file : game.sv0 \n"}, {"saves/game.sv0"}, false},
     {"DroppedSv0", Run::droppedSv0, "saves/play.sv0", {"roms/play.gba"},
-     {selectCartridge, openGba, "trace >> sgm file = play1.sgm", "message Convert to VBA file : play1.sgm \n"},
+     {selectCartridge, openGba, "trace >> sgm file = play1.sgm", "message Convert to VBA file : play1.sgm \n",
+      soundRebuilt},
      {"roms/play1.sgm"}, false},
 };
 
@@ -331,7 +335,15 @@ TEST_P(CarryOverTest, ASgmWrittenFromASv0KeepsWhatTheSv0DoesNotCarry)
     platform.answer("saves/play.sv0");
     platform.answer("roms/play.gba");
     fresh.ConvertSv0ToSgm();
-    ASSERT_EQ(platform.messages().back(), "Convert to VBA file : play1.sgm \n");
+    // With no .sgm before it, the sound is rebuilt from play.sv0's registers, which have it on.
+    const std::vector<std::string>& messages = platform.messages();
+    ASSERT_GE(messages.size(), 2u);
+    if (GetParam().sgmFirst) {
+        EXPECT_EQ(messages.back(), "Convert to VBA file : play1.sgm \n");
+    } else {
+        EXPECT_EQ(messages[messages.size() - 2], "Convert to VBA file : play1.sgm \n");
+        EXPECT_TRUE(matches(soundRebuilt, "message " + messages.back())) << messages.back();
+    }
 
     auto written = freshState();
     ASSERT_TRUE(readVbaFile(*written, root / "roms/play1.sgm", TraceSink()));
@@ -346,6 +358,20 @@ TEST_P(CarryOverTest, ASgmWrittenFromASv0KeepsWhatTheSv0DoesNotCarry)
     EXPECT_TRUE(std::equal(written->flashData.begin() + 65'536, written->flashData.end(),
                            expected.flashData.begin() + 65'536));
     EXPECT_EQ(written->soundBlock69, expected.soundBlock69);
+    if (GetParam().sgmFirst) {
+        // The whole interrupt count and channel 3's banks, as the earlier .sgm held them.
+        EXPECT_EQ(written->intState, first->intState);
+        EXPECT_EQ(written->soundExtraBlock0, first->soundExtraBlock0);
+        EXPECT_EQ(written->soundExtraWord1, first->soundExtraWord1);
+        EXPECT_EQ(written->soundWord, first->soundWord);
+    } else {
+        EXPECT_EQ(written->intState, 0u);
+        auto rebuilt = freshState();
+        ASSERT_TRUE(readVantrixFile(*rebuilt, root / "saves/play.sv0"));
+        soundFromRegisters(*rebuilt);
+        EXPECT_EQ(written->soundWord, rebuilt->soundWord);
+        EXPECT_EQ(written->soundExtraBlock0, rebuilt->soundExtraBlock0);
+    }
     if (GetParam().sgmFirst) {
         EXPECT_TRUE(std::ranges::equal(written->pixelBuffer.bytes(), first->pixelBuffer.bytes()));
     } else {

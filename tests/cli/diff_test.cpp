@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace vantrixer::testing {
 namespace {
 
@@ -80,10 +82,22 @@ TEST(Diff, ARoundTripThroughSv0KeepsEveryField)
     writeCartridge(folder / "game.gba", "ROUND TRIP");
 
     ASSERT_EQ(runCli({"to-sv0", "game1.sgm"}, folder.path()).exitStatus, 0);
-    ASSERT_EQ(runCli({"to-sgm", "game.sv0", "--rom", "game.gba", "-o", "back1.sgm"}, folder.path()).exitStatus, 0);
-
+    ASSERT_EQ(runCli({"to-sgm", "game.sv0", "--rom", "game.gba", "--base", "game1.sgm", "-o", "back1.sgm"},
+                     folder.path())
+                  .exitStatus,
+              0);
     const auto roundTrip = runCli({"diff", "game1.sgm", "back1.sgm"}, folder.path());
     EXPECT_EQ(roundTrip.exitStatus, 0) << roundTrip.out;
+
+    // Without the base, the sound variables are rebuilt from the registers (all zero here: the
+    // channels' rates are worked out from them), and nothing else differs.
+    ASSERT_EQ(runCli({"to-sgm", "game.sv0", "--rom", "game.gba", "-o", "plain1.sgm"}, folder.path()).exitStatus, 0);
+    const auto plain = runCli({"diff", "game1.sgm", "plain1.sgm"}, folder.path());
+    EXPECT_EQ(plain.exitStatus, 1);
+    std::istringstream lines(plain.out);
+    for (std::string line; std::getline(lines, line) && !line.ends_with("fields differ");) {
+        EXPECT_TRUE(line.starts_with("soundWord")) << line;
+    }
     // The .sv0 itself is compared in the VBA view too.
     const auto mixed = runCli({"diff", "game1.sgm", "game.sv0"}, folder.path());
     EXPECT_EQ(mixed.exitStatus, 0) << mixed.out;

@@ -165,6 +165,7 @@ TEST_F(InterruptTest, ABatchStopsCleanlyKeepingWhatFinished)
 TEST_F(InterruptTest, ASingleConversionLeavesEitherTheOldOutputOrTheNewOne)
 {
     auto state = variedState(3);
+    state->ioMemory.bytes()[0x84] = 0;  // sound off: no warning that its sound is rebuilt
     writeSv0(*state, folder / "big.sv0");
     writeCartridge(folder / "big.gba", "BIG");
     std::filesystem::create_directory(folder / "single");

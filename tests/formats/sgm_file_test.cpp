@@ -75,7 +75,7 @@ std::string expectedReadTrace(const MachineState& s, std::uint32_t version, cons
         text += line;
     }
     std::snprintf(line, sizeof line, ">> stopState / intState = %d / %d\n", s.stopState != 0 ? 1 : 0,
-                  s.intState != 0 ? 1 : 0);
+                  static_cast<int>(s.intState));
     text += line;
     std::snprintf(line, sizeof line, ">> eeprom size = %d\n", static_cast<int>(s.eepromSize));
     text += line;
@@ -94,8 +94,10 @@ std::size_t lineCount(const std::string& text)
 
 // The fields a `.sgm` read leaves alone: the Vantrix view, the system ROM and what comes
 // after the sound list.
+// The sound-extra list is read when the file holds it: a file may end after the sound list.
+const std::vector<std::string> soundExtra = {"soundExtraBlock0", "soundExtraWord1", "soundExtraWord2",
+                                             "soundExtraWord3"};
 const std::vector<std::string> notCarried = {
-    "soundExtraBlock0", "soundExtraWord1",       "soundExtraWord2",    "soundExtraWord3",
     "soundScale",       "core.psrFlags",         "core.blockMode",     "core.blockReserved",
     "core.cpuStateBytes", "core.lcdCyclesCopy",  "core.blockLcdCycles", "core.blockTimerWords",
     "core.ioRegWords",  "core.opaqueState",      "dmaRegisterWords",   "systemRom",
@@ -137,10 +139,13 @@ protected:
 
 TEST_F(SgmFile, WriteThenReadGivesBackEveryFieldUpToTheSoundList)
 {
+    // stopState comes back as 0 or 1; intState, a count of cycles in the emulator, whole.
     struct Flags {
-        std::uint8_t stop, interrupt, stopRead, interruptRead;
+        std::uint8_t stop;
+        std::uint32_t interrupt;
+        std::uint8_t stopRead;
     };
-    for (const Flags flags : {Flags{2, 0, 1, 0}, Flags{0, 255, 0, 1}, Flags{1, 1, 1, 1}}) {
+    for (const Flags flags : {Flags{2, 0, 1}, Flags{0, 7, 0}, Flags{1, 0xFFFFFFFF, 1}}) {
         auto source = testing::variedState(11);
         auto target = testing::freshState();
         ASSERT_TRUE(source && target);
@@ -151,14 +156,14 @@ TEST_F(SgmFile, WriteThenReadGivesBackEveryFieldUpToTheSoundList)
         const Outcome read = readVbaFile(*target, write(*source), TraceSink(), &info);
         ASSERT_TRUE(read) << read.reason();
         EXPECT_EQ(target->stopState, flags.stopRead);
-        EXPECT_EQ(target->intState, flags.interruptRead);
+        EXPECT_EQ(target->intState, flags.interrupt);
+        EXPECT_TRUE(target->soundFromSgm);
         EXPECT_EQ(info.version, 8u);
         EXPECT_EQ(info.title, "GAME TITLE");
         EXPECT_TRUE(info.compressed);
         EXPECT_TRUE(info.checksumVerified);
 
         target->stopState = source->stopState;
-        target->intState = source->intState;
         const auto differences = differingFields(*target, *source);
         for (const std::string& name : differences) {
             EXPECT_TRUE(contains(notCarried, name)) << name << " did not come back";
@@ -278,11 +283,14 @@ TEST_F(SgmFile, ReadsTheLayoutUncompressedAndCutAfterTheSoundList)
         const char* what;
         Bytes file;
         bool compressed;
+        bool holdsSoundExtra;
     };
     const Case cases[] = {
-        {"uncompressed", image, false},
-        {"uncompressed, ending after the sound list", upToSound, false},
-        {"gzip, ending after the sound list", testing::gzipBytes(upToSound), true},
+        {"uncompressed", image, false, true},
+        {"uncompressed, ending after the sound list", upToSound, false, false},
+        {"gzip, ending after the sound list", testing::gzipBytes(upToSound), true, false},
+        // 24 bytes of the sound-extra list's 44: it keeps what it held
+        {"gzip, ending inside the sound-extra list", testing::gzipBytes(slice(image, 0, readBytes + 24)), true, false},
     };
     for (const Case& c : cases) {
         auto target = testing::freshState();
@@ -292,9 +300,17 @@ TEST_F(SgmFile, ReadsTheLayoutUncompressedAndCutAfterTheSoundList)
         ASSERT_TRUE(read) << c.what << ": " << read.reason();
         EXPECT_EQ(info.compressed, c.compressed) << c.what;
         EXPECT_EQ(info.checksumVerified, c.compressed) << c.what;
+        const bool holdsSoundExtra = c.holdsSoundExtra;
         for (const std::string& name : differingFields(*target, *source)) {
-            EXPECT_TRUE(contains(notCarried, name) || name == "stopState" || name == "intState")
+            EXPECT_TRUE(contains(notCarried, name) || name == "stopState" ||
+                        (!holdsSoundExtra && contains(soundExtra, name)))
                 << c.what << ": " << name;
+        }
+        if (!holdsSoundExtra) {
+            const auto fresh = testing::freshState();
+            for (const std::string& name : differingFields(*target, *fresh)) {
+                EXPECT_FALSE(contains(soundExtra, name)) << c.what << ": " << name << " was changed";
+            }
         }
     }
 }
@@ -368,7 +384,7 @@ TEST_F(SgmFile, TraceLinesOfReadingAndWriting)
             source->core.registers[0] = 0;
             source->core.registers[1] = 0xDEADBEEF;
             source->stopState = 2;
-            source->intState = 0;
+            source->intState = 6;  // traced as the count it is
             source->eepromSize = 8'192;
             source->flashSize = 0x20000;
             source->directSoundATimer = 0xFFFFFFFE;
@@ -580,6 +596,8 @@ TEST_F(SgmStream, FilesTheFastInflateDoesNotSettleAreJudgedAsBefore)
         {"a second member cut short", joined(packed, slice(testing::gzipBytes(Bytes(100, 0)), 0, 12)),
          Failure::damaged, "the compressed data is cut short before its end"},
         {"header checksum right", headerCrcFlagged, Failure::none, ""},
+        {"header checksum right, ending after the sound list", storedMember(slice(image, 0, readBytes), 0x02),
+         Failure::none, ""},
         {"header checksum wrong", storedMember(image, 0x02, 0x1234), Failure::damaged,
          "the compressed data is damaged (header crc mismatch)"},
         {"a complete member holding part of the layout", storedMember(slice(image, 0, 5'000)),
@@ -596,6 +614,10 @@ TEST_F(SgmStream, FilesTheFastInflateDoesNotSettleAreJudgedAsBefore)
         EXPECT_EQ(read.reason(), c.reason) << c.what;
         if (read) {
             EXPECT_EQ(target->workRam.bytes()[777], source->workRam.bytes()[777]) << c.what;
+            // The slow way reads the sound-extra list too, when the file holds it.
+            const bool holdsSoundExtra = c.file.size() > image.size();
+            EXPECT_EQ(target->soundExtraBlock0, (holdsSoundExtra ? *source : *reference).soundExtraBlock0) << c.what;
+            EXPECT_EQ(target->soundExtraWord3, (holdsSoundExtra ? *source : *reference).soundExtraWord3) << c.what;
         } else {
             EXPECT_TRUE(differingFields(*target, *reference).empty()) << c.what << " changed the state";
         }
@@ -673,7 +695,7 @@ TEST_F(SgmStream, AReadAfterAnotherSeesNothingOfTheEarlierFile)
     ASSERT_TRUE(readVbaFile(*target, secondFile, TraceSink(), &info));
     EXPECT_EQ(info.title, "SECOND");
     for (const std::string& name : differingFields(*target, *second)) {
-        EXPECT_TRUE(contains(notCarried, name) || name == "stopState" || name == "intState") << name;
+        EXPECT_TRUE(contains(notCarried, name) || name == "stopState") << name;
     }
 }
 
