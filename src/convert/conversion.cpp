@@ -119,6 +119,10 @@ private:
             result_.wrongKind = true;
             result_.otherKind = otherFormat(expected);
             return fail(stage, Outcome::failure(Failure::damaged, otherKindPhrase(otherFormat(expected))));
+        case StateKind::Verdict::unreadable:
+            // Told as a read of it would have told it.
+            return fail(stage == ConversionResult::Stage::input ? ConversionResult::Stage::read : stage,
+                        Outcome::failure(kind.failure, kind.reason));
         case StateKind::Verdict::compressedNoState:
             result_.wrongKind = true;
             return fail(stage, Outcome::failure(kind.failure,

@@ -56,7 +56,16 @@ StateKind judgeStateKind(const std::filesystem::path& fileName, StateFormat expe
 {
     StateKind kind;
     DetectedFormat detected;
-    if (!detectStateFormat(fileName, detected) || detected.format == expected) {
+    if (const Outcome detection = detectStateFormat(fileName, detected); !detection) {
+        // A pipe or a device may not open a second time the way it opened the first.
+        if (detection.failure() == Failure::cannotOpen || detection.failure() == Failure::notAFile) {
+            kind.verdict = StateKind::Verdict::unreadable;
+            kind.reason = detection.reason();
+            kind.failure = detection.failure();
+        }
+        return kind;
+    }
+    if (detected.format == expected) {
         return kind;
     }
     const Outcome read = readAsPlausibleState(fileName, detected.format);

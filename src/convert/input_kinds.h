@@ -14,9 +14,10 @@ struct StateKind {
         notJudged,          // nothing else to say: the reader of the expected kind explains itself
         otherKind,          // a sound save state of the other emulator
         compressedNoState,  // a gzip stream, which no .sv0 is, yet no readable .sgm either
+        unreadable,         // it cannot be opened or is no file: said once, not opened again
     };
     Verdict verdict = Verdict::notJudged;
-    std::string reason;  // for compressedNoState: why it is no readable .sgm
+    std::string reason;  // for compressedNoState and unreadable: why
     Failure failure = Failure::none;  // and what kind of failure that is
 };
 

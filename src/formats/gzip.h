@@ -13,7 +13,7 @@ namespace vantrixer {
 struct Inflation {
     enum class End {
         complete,       // every member ended with a matching checksum and length
-        imageFull,      // the content goes on past the end of `image`
+        imageFull,      // the content fills `image` to its end or goes on past it
         cutShort,       // the data ends inside a member
         damaged,        // the data does not decode; `message` has the library's words
         checksumWrong,  // a member's CRC-32 or length does not match its content

@@ -66,6 +66,11 @@ Inflation inflateGzipWithZlib(std::span<const std::uint8_t> packed, std::span<st
             result.message = stream.msg != nullptr ? stream.msg : "invalid data";
             return result;
         }
+        if (result.delivered == image.size()) {
+            // Filled to the last byte: the content is at least as long as the room for it.
+            result.end = Inflation::End::imageFull;
+            return result;
+        }
         if (status == Z_STREAM_END) {
             // Another member follows, or what follows is no gzip data at all.
             if (inputLeft >= 2 && input[0] == gzipId1 && input[1] == gzipId2) {
@@ -74,10 +79,6 @@ Inflation inflateGzipWithZlib(std::span<const std::uint8_t> packed, std::span<st
             }
             result.trailingBytes = inputLeft;
             result.end = Inflation::End::complete;
-            return result;
-        }
-        if (result.delivered == image.size()) {
-            result.end = Inflation::End::imageFull;
             return result;
         }
         if (inputLeft == 0) {
