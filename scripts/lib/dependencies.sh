@@ -23,6 +23,14 @@ VANTRIXER_WINDOWS_PACKAGES=(
   zip unzip
 )
 
+# scripts/package: dpkg-dev and file, with which CPack finds the library dependencies
+# (dpkg-shlibdeps); lintian to judge the package; and, to check the file types with the
+# package installed, xdg-utils with the MIME database reader its xdg-mime uses outside a desktop.
+VANTRIXER_PACKAGING_PACKAGES=(
+  dpkg-dev file lintian
+  xdg-utils libfile-mimeinfo-perl
+)
+
 vantrixer_missing_packages() {
   local package
   for package in "$@"; do
