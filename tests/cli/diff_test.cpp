@@ -158,8 +158,8 @@ TEST(Diff, MarksWhatASv0DoesNotHoldAndSignificantLeavesItOut)
     EXPECT_EQ(runCli({"diff", "-q", "full1.sgm", "full.sv0"}, folder.path()).exitStatus, 1);
 }
 
-// Every field of the VBA view holds something other than its initial value; a round trip
-// without --base may change only the fields marked as not in a .sv0, and must change them all.
+// Every field of the VBA view holds something other than its initial value: a round trip
+// without --base changes only fields marked as not in a .sv0, among them one of each kind.
 TEST(Diff, ARoundTripLosesExactlyTheMarkedFields)
 {
     TempDir folder;
