@@ -1,12 +1,21 @@
 # Sourced by the scripts: installs the Debian packages that building, testing and running
 # need, but only when one of them is missing (apt-get is slow even when there is nothing to do).
 
+# What building and running the programs needs (scripts/run): the compiler and build tools,
+# the libraries, Qt for the window and a font for it to draw with.
 VANTRIXER_PACKAGES=(
   cmake ninja-build g++ pkg-config
   zlib1g-dev libdeflate-dev libpng-dev
-  libgtest-dev libgmock-dev
   qt6-base-dev fonts-dejavu-core
   nlohmann-json3-dev
+)
+
+# What the tests need besides (scripts/test, scripts/bench, scripts/fuzz): GoogleTest and
+# Google Benchmark, clang's sanitizer and fuzzer runtime, an X server with a window manager and
+# xdotool for the window on screen, ImageMagick for the pictures, and the MIME and desktop
+# databases the install is checked against.
+VANTRIXER_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   libbenchmark-dev time
   python3 xvfb openbox xdotool imagemagick x11-utils
@@ -23,6 +32,14 @@ VANTRIXER_WINDOWS_PACKAGES=(
   zip unzip
 )
 
+# scripts/package: dpkg-dev and file, with which CPack finds the library dependencies
+# (dpkg-shlibdeps); lintian to judge the package; and, to check the file types with the
+# package installed, xdg-utils with the MIME database reader its xdg-mime uses outside a desktop.
+VANTRIXER_PACKAGING_PACKAGES=(
+  dpkg-dev file lintian
+  xdg-utils libfile-mimeinfo-perl
+)
+
 vantrixer_missing_packages() {
   local package
   for package in "$@"; do
@@ -32,7 +49,7 @@ vantrixer_missing_packages() {
   done
 }
 
-# vantrixer_install [package...]: the project's packages plus any given.
+# vantrixer_install [package...]: what building and running need, plus any given.
 vantrixer_install() {
   local missing
   missing=$(vantrixer_missing_packages "${VANTRIXER_PACKAGES[@]}" "$@")

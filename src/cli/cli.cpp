@@ -32,7 +32,13 @@ constexpr const char* generalHelp =
     "      --version  show the version\n"
     "\n"
     "Exit status: 0 on success, 1 when a conversion failed, 2 for a usage error\n"
-    "(diff: 0 equal, 1 different, 2 trouble). See also vantrixer-cli(1).\n";
+    "(diff: 0 equal, 1 different, 2 trouble).\n"
+#ifdef _WIN32
+    // No man pages on Windows: the download's own guide sits beside the program.
+    "See also README.txt, next to vantrixer-cli.exe.\n";
+#else
+    "See also vantrixer-cli(1).\n";
+#endif
 
 constexpr const char* versionText = "vantrixer-cli 1.0.0\n";
 

@@ -16,22 +16,34 @@ const char* const diffHelp =
     "Compare two save states, each a .sgm or a .sv0 (told by its content), field by\n"
     "field. A .sv0 is first translated into the VBA emulator's form, so both are seen\n"
     "the same way: the registers, every variable of the .sgm variable lists and the\n"
-    "memory areas. Each field that differs is listed with both values; for a block of\n"
-    "memory, the number of differing bytes and the offset and values of the first. When\n"
-    "both are .sgm files their version and game title (all 16 bytes) are compared too.\n"
+    "memory areas. The first two lines name A and B; then each field that differs is\n"
+    "listed with A's value and B's; for a block of memory, the number of differing bytes\n"
+    "and the offset and values of the first. When both are .sgm files their version and\n"
+    "game title (all 16 bytes) are compared too. Equal states give \"no differences\".\n"
+    "A field that a .sv0 does not hold (the picture buffer, most of the sound state, the\n"
+    "EEPROM's and flash memory's own state, the second half of the flash memory, the\n"
+    "version) is marked \"(not in a .sv0)\": a round trip through a .sv0 without --base\n"
+    "gives it its initial value, which tells nothing about the game.\n"
     "A or B named - is read from standard input.\n"
     "\n"
-    "  -q, --quiet  list nothing, only set the exit status\n"
-    "  -h, --help   show this help\n"
+    "      --significant  leave out the fields that a .sv0 does not hold\n"
+    "  -q, --quiet        list nothing, only set the exit status\n"
+    "  -h, --help         show this help\n"
     "\n"
-    "Exit status: 0 when the states are equal, 1 when they differ, 2 for a usage error\n"
-    "or a file that cannot be read.\n";
+    "Exit status: 0 when the states are equal (with --significant: in every field a .sv0\n"
+    "holds), 1 when they differ, 2 for a usage error or a file that cannot be read.\n";
 
 namespace {
 
 constexpr OptionSpec diffOptions[] = {
+    {"significant", 0, false},
     {"quiet", 'q', false},
     {"help", 'h', false},
+};
+
+struct ShownDifference {
+    std::string line;
+    bool inSv0 = true;
 };
 
 std::string headerLine(const char* name, const std::string& first, const std::string& second)
@@ -41,21 +53,38 @@ std::string headerLine(const char* name, const std::string& first, const std::st
     return label + first + "  " + second;
 }
 
-std::vector<std::string> headerDifferences(const LoadedState& a, const LoadedState& b)
+std::vector<ShownDifference> headerDifferences(const LoadedState& a, const LoadedState& b)
 {
-    std::vector<std::string> lines;
+    std::vector<ShownDifference> lines;
     if (!a.isSgm() || !b.isSgm()) {
         return lines;
     }
+    // Every .sgm written from a .sv0 has version 8.
     if (a.sgm.version != b.sgm.version) {
-        lines.push_back(headerLine("version", std::to_string(a.sgm.version), std::to_string(b.sgm.version)));
+        lines.push_back({headerLine("version", std::to_string(a.sgm.version), std::to_string(b.sgm.version)) +
+                             sv0Mark,
+                         false});
     }
-    // The emulator compares all 16 bytes, also those after the title's first zero.
+    // The emulator compares all 16 bytes, also those after the title's first zero. Not
+    // marked: the cartridge image gives a round trip its title, and another title means the
+    // wrong cartridge.
     if (a.sgm.titleBytes != b.sgm.titleBytes) {
-        lines.push_back(headerLine("romName", terminalSafe(titleDescription(a.sgm.titleBytes, true)),
-                                   terminalSafe(titleDescription(b.sgm.titleBytes, true))));
+        lines.push_back({headerLine("romName", terminalSafe(titleDescription(a.sgm.titleBytes, true)),
+                                    terminalSafe(titleDescription(b.sgm.titleBytes, true))),
+                         true});
     }
     return lines;
+}
+
+std::string fileLine(const char* label, const std::string& file, const LoadedState& loaded)
+{
+    return std::string(label) + terminalSafe(file == "-" ? "- (standard input)" : file) +
+           (loaded.isSgm() ? ", a VBA save state (.sgm)" : ", a Vantrix save state (.sv0)");
+}
+
+std::string countText(std::size_t count)
+{
+    return groupedNumber(count) + (count == 1 ? " field" : " fields");
 }
 
 }  // namespace
@@ -84,21 +113,46 @@ int runDiff(std::span<const std::string> arguments, const Console& console)
             return exitTrouble;
         }
     }
-    std::vector<std::string> lines = headerDifferences(states[0], states[1]);
+    std::vector<ShownDifference> found = headerDifferences(states[0], states[1]);
     for (const FieldDifference& difference : differences(*states[0].state, *states[1].state)) {
-        lines.push_back(describe(difference));
+        found.push_back({describe(difference), difference.inSv0});
     }
-    if (lines.empty()) {
-        return exitSuccess;
+    const bool significantOnly = parsed->has("significant");
+    std::vector<std::string> lines;
+    std::size_t notInSv0 = 0;
+    for (const ShownDifference& difference : found) {
+        if (!difference.inSv0) {
+            ++notInSv0;
+            if (significantOnly) {
+                continue;
+            }
+        }
+        lines.push_back(difference.line);
     }
     if (!parsed->has("quiet")) {
+        std::fprintf(console.out, "%s\n%s\n", fileLine("A: ", parsed->operands[0], states[0]).c_str(),
+                     fileLine("B: ", parsed->operands[1], states[1]).c_str());
         for (const std::string& line : lines) {
             std::fprintf(console.out, "%s\n", line.c_str());
         }
-        std::fprintf(console.out, "%zu field%s differ%s\n", lines.size(), lines.size() == 1 ? "" : "s",
-                     lines.size() == 1 ? "s" : "");
+        std::string summary;
+        if (lines.empty()) {
+            summary = "no differences";
+            if (notInSv0 != 0) {
+                summary += " (--significant left out " + countText(notInSv0) + " not in a .sv0)";
+            }
+        } else {
+            summary = countText(lines.size()) + (lines.size() == 1 ? " differs" : " differ");
+            if (significantOnly && notInSv0 != 0) {
+                summary += " (--significant left out " + countText(notInSv0) + " not in a .sv0)";
+            } else if (notInSv0 != 0) {
+                summary += ", " + groupedNumber(notInSv0) + " of them not in a .sv0 (--significant leaves " +
+                           (notInSv0 == 1 ? "it" : "them") + " out)";
+            }
+        }
+        std::fprintf(console.out, "%s\n", summary.c_str());
     }
-    return exitDifferent;
+    return lines.empty() ? exitSuccess : exitDifferent;
 }
 
 }  // namespace vantrixer::cli

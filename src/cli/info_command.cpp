@@ -2,6 +2,7 @@
 #include "cli/info_command.h"
 
 
+#include "convert/battery_save.h"
 #include "cli/command_support.h"
 #include "convert/state_facts.h"
 #include "cli/terminal_text.h"
@@ -20,7 +21,8 @@ const char* const infoHelp =
     "'-' for a clear flag), the display mode and the layers and windows it switches on,\n"
     "what the picture shows (the layers in front somewhere, or white for a forced blank),\n"
     "whether the EEPROM is in use, the save type as the VBA emulator numbers it (0 not\n"
-    "decided yet, 1 SRAM, 2 flash, 3 EEPROM, 5 none), the EEPROM and\n"
+    "decided yet, 1 SRAM, 2 flash, 3 EEPROM, 5 none), the memory its battery save comes\n"
+    "from (the EEPROM once the game has used it, whatever the save type), the EEPROM and\n"
     "flash sizes (for a 128 KiB flash also whether its second half, which a .sv0 cannot\n"
     "carry, holds data), whether direct sound A is on, which timers run and, for each one\n"
     "that does, its counter, its prescaler and the cycles gone by since its last step\n"
@@ -86,6 +88,20 @@ const char* secondHalf(bool holdsData)
 
 constexpr const char* notInSv0 = "not recorded in a .sv0 file";
 
+// The memory the emulator writes its battery file from, and why, when the EEPROM overrides
+// the save type: a person reading "2 (flash)" would expect flash.
+std::string batterySaveText(const StateFacts& facts)
+{
+    if (!facts.batterySave) {
+        return "not told by the state (extract-save needs --type)";
+    }
+    const std::string memory = saveMemoryName(*facts.batterySave);
+    if (facts.eepromInUse && facts.saveType != 3) {
+        return memory + " (in use, which the emulator heeds before the save type)";
+    }
+    return memory;
+}
+
 void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
 {
     const auto line = [out](const char* label, const std::string& value) {
@@ -110,9 +126,9 @@ void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
                         ", windows " + joined(facts.windows));
     line("picture", facts.pictureForcedBlank ? std::string("white (forced blank)")
                                              : "shows " + joined(facts.pictureLayers));
-    const bool undecidedEeprom = facts.saveType == 0 && facts.eepromInUse;
     line("save type", std::to_string(facts.saveType) + " (" + facts.saveTypeName +
-                          (undecidedEeprom ? "; EEPROM in use" : "") + ")");
+                          (facts.eepromInUse ? "; EEPROM in use" : "") + ")");
+    line("battery save", batterySaveText(facts));
     line("EEPROM size", facts.eepromSize ? groupedNumber(*facts.eepromSize) + " bytes" : notInSv0);
     if (facts.flashSize) {
         std::string flash = byteSize(*facts.flashSize);
@@ -176,6 +192,7 @@ nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
         {"saveTypeName", facts.saveTypeName},
         // A .sv0 does not carry the EEPROM's state.
         {"eepromInUse", facts.format == "sgm" ? nlohmann::json(facts.eepromInUse) : nlohmann::json(nullptr)},
+        {"batterySave", facts.batterySave ? nlohmann::json(saveMemoryName(*facts.batterySave)) : nlohmann::json(nullptr)},
         {"eepromSize", orNull(facts.eepromSize)},
         {"flashSize", orNull(facts.flashSize)},
         {"flashSecondHalf", facts.flashSecondHalfHoldsData

@@ -78,9 +78,12 @@ const char* saveMemoryName(SaveMemory memory)
 
 std::optional<SaveMemory> emulatorSaveMemory(const MachineState& state)
 {
+    // The emulator asks whether the game has used its EEPROM before it looks at the save
+    // type, whatever the type says: a game that wrote its EEPROM saves into it.
+    if (eepromInUse(state)) {
+        return SaveMemory::eeprom;
+    }
     switch (state.saveType) {
-    case 0:
-        return eepromInUse(state) ? std::optional(SaveMemory::eeprom) : std::nullopt;
     case 1:
         return SaveMemory::sram;
     case 2:
@@ -99,7 +102,7 @@ BatterySave batterySave(const LoadedState& loaded, const SaveRequest& request)
     const auto memory = request.memory ? request.memory : typed;
     if (!memory) {
         return refused("the save type is " + saveTypeText(state) +
-                       (state.saveType == 0 ? " and the EEPROM is not in use" : "") +
+                       " and the EEPROM is not in use" +
                        ", so the state does not say which memory the game saves to; give --type "
                        "eeprom, sram or flash (and for EEPROM --size 512 or 8192)");
     }

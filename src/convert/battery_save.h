@@ -30,9 +30,10 @@ struct BatterySave {
     explicit operator bool() const { return refusal.empty(); }
 };
 
-// What the VBA emulator writes into its own battery file for this state: by its save type (1
-// SRAM, 2 flash, 3 EEPROM), or EEPROM while the type is not decided yet (0) but the EEPROM is
-// in use. For 0 otherwise, 4 and 5 the state does not say, and the request must.
+// What the VBA emulator writes into its own battery file for this state: the EEPROM once the
+// game has used it, whatever the save type; otherwise by the save type (1 SRAM, 2 flash,
+// 3 EEPROM). For 0, 4 and 5 with the EEPROM unused the state does not say, and the request
+// must.
 BatterySave batterySave(const LoadedState& loaded, const SaveRequest& request);
 
 // The memory the emulator would write its battery file from; nothing when the state does not say.

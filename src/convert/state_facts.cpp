@@ -163,6 +163,7 @@ StateFacts factsOf(const LoadedState& loaded)
     facts.saveType = state.saveType;
     facts.saveTypeName = saveTypeName(state.saveType).value_or("unknown");
     facts.eepromInUse = eepromInUse(state);
+    facts.batterySave = emulatorSaveMemory(state);
     facts.directSoundA = state.directSoundAOn != 0;
     for (std::size_t k = 0; k < timerCount; ++k) {
         TimerFacts& timer = facts.timers[k];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/battery_save.h"
 #include "convert/state_loader.h"
 #include "formats/cartridge.h"
 
@@ -47,6 +48,8 @@ struct StateFacts {
     std::uint32_t saveType = 0;
     std::string saveTypeName;
     bool eepromInUse = false;
+    // What `extract-save` writes without --type; nothing when the state does not say.
+    std::optional<SaveMemory> batterySave;
     // Sizes that a .sv0 does not record.
     std::optional<std::uint32_t> eepromSize;
     std::optional<std::uint32_t> flashSize;

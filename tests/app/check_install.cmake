@@ -14,6 +14,9 @@ set(expected
   share/applications/vantrixer.desktop
   share/mime/packages/vantrixer.xml
   share/icons/hicolor/scalable/apps/vantrixer.svg
+  share/man/man1/vantrixer.1.gz
+  share/doc/vantrixer/copyright
+  share/doc/vantrixer/changelog.gz
 )
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/vantrixer.png)

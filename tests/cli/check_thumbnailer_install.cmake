@@ -9,7 +9,8 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
 
-foreach(file bin/vantrixer-thumbnailer share/thumbnailers/vantrixer.thumbnailer share/man/man1/vantrixer-cli.1)
+foreach(file bin/vantrixer-thumbnailer share/thumbnailers/vantrixer.thumbnailer share/man/man1/vantrixer-cli.1.gz
+  share/man/man1/vantrixer-thumbnailer.1.gz)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()

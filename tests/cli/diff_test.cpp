@@ -1,7 +1,9 @@
 // `diff` compares two save states field by field in the VBA view.
 #include "cli_fixtures.h"
+#include "translate/translate.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include <sstream>
 
@@ -31,7 +33,26 @@ std::unique_ptr<MachineState> portableState()
     return state;
 }
 
-TEST(Diff, EqualStatesPrintNothingAndExitZero)
+// The two lines that name the files.
+std::string header(const std::string& a, const std::string& b)
+{
+    const auto kind = [](const std::string& file) {
+        return file.ends_with(".sv0") ? ", a Vantrix save state (.sv0)\n" : ", a VBA save state (.sgm)\n";
+    };
+    return "A: " + a + kind(a) + "B: " + b + kind(b);
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(Diff, EqualStatesSaySoAndExitZero)
 {
     TempDir folder;
     auto state = variedState(21);
@@ -39,9 +60,13 @@ TEST(Diff, EqualStatesPrintNothingAndExitZero)
     writeUncompressedSgm(*state, folder / "b1.sgm");
 
     const auto result = runCli({"diff", "a1.sgm", "b1.sgm"}, folder.path());
-
     EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
-    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(result.out, header("a1.sgm", "b1.sgm") + "no differences\n");
+    EXPECT_EQ(result.err, "");
+
+    const auto quiet = runCli({"diff", "-q", "a1.sgm", "b1.sgm"}, folder.path());
+    EXPECT_EQ(quiet.exitStatus, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "");
 }
 
 TEST(Diff, ListsOneRegisterAndOneMemoryByte)
@@ -60,6 +85,8 @@ TEST(Diff, ListsOneRegisterAndOneMemoryByte)
     EXPECT_EQ(result.exitStatus, 1);
     char expected[256];
     std::snprintf(expected, sizeof expected,
+                  "A: before1.sgm, a VBA save state (.sgm)\n"
+                  "B: after1.sgm, a VBA save state (.sgm)\n"
                   "registers[3]       0x%08X  0x12345678\n"
                   "workRam            1 of 262,144 bytes differ, the first at offset 1000 (0x3E8): "
                   "0x%02X  0x%02X\n"
@@ -95,7 +122,10 @@ TEST(Diff, ARoundTripThroughSv0KeepsEveryField)
     const auto plain = runCli({"diff", "game1.sgm", "plain1.sgm"}, folder.path());
     EXPECT_EQ(plain.exitStatus, 1);
     std::istringstream lines(plain.out);
-    for (std::string line; std::getline(lines, line) && !line.ends_with("fields differ");) {
+    for (std::string line; std::getline(lines, line) && line.find("fields differ") == std::string::npos;) {
+        if (line.empty() || line.starts_with("A: ") || line.starts_with("B: ")) {
+            continue;  // the header naming the two files
+        }
         EXPECT_TRUE(line.starts_with("soundWord")) << line;
     }
     // The .sv0 itself is compared in the VBA view too.
@@ -103,25 +133,87 @@ TEST(Diff, ARoundTripThroughSv0KeepsEveryField)
     EXPECT_EQ(mixed.exitStatus, 0) << mixed.out;
 }
 
-TEST(Diff, ShowsWhatASv0DoesNotCarry)
+TEST(Diff, MarksWhatASv0DoesNotHoldAndSignificantLeavesItOut)
 {
     TempDir folder;
     auto state = portableState();
     state->pixelBuffer.bytes()[500] = 9;
     state->soundWord[3] = 77;
     state->flashData[70'000] = 1;  // past the half that a .sv0 holds
+    state->flashData[10] ^= 0xFF;  // in it
     writeSgm(*state, folder / "full1.sgm");
     writeSv0(*state, folder / "full.sv0");
+    state->workRam.bytes()[5] ^= 0x01;
+    writeSv0(*state, folder / "other.sv0");
 
-    const auto result = runCli({"diff", "full1.sgm", "full.sv0"}, folder.path());
+    const auto all = runCli({"diff", "full1.sgm", "other.sv0"}, folder.path());
+    EXPECT_EQ(all.exitStatus, 1);
+    EXPECT_EQ(all.out,
+              header("full1.sgm", "other.sv0") +
+                  "workRam            1 of 262,144 bytes differ, the first at offset 5 (0x5): 0x00  0x01\n"
+                  "pixelBuffer        1 of 156,168 bytes differ, the first at offset 500 (0x1F4): 0x09  0x00"
+                  "  (not in a .sv0)\n"
+                  "flashData 2nd half 1 of 65,536 bytes differ, the first at offset 70000 (0x11170): 0x01  0x00"
+                  "  (not in a .sv0)\n"
+                  // a .sv0 read into a new state leaves the sound words at their initial values
+                  "soundWord3         0x0000004D  0x000002F8  (not in a .sv0)\n"
+                  "4 fields differ, 3 of them not in a .sv0 (--significant leaves them out)\n");
 
+    const auto significant = runCli({"diff", "--significant", "full1.sgm", "other.sv0"}, folder.path());
+    EXPECT_EQ(significant.exitStatus, 1);
+    EXPECT_EQ(significant.out,
+              header("full1.sgm", "other.sv0") +
+                  "workRam            1 of 262,144 bytes differ, the first at offset 5 (0x5): 0x00  0x01\n"
+                  "1 field differs (--significant left out 3 fields not in a .sv0)\n");
+
+    // Only what a .sv0 does not hold differs: equal as far as it matters.
+    const auto same = runCli({"diff", "--significant", "full1.sgm", "full.sv0"}, folder.path());
+    EXPECT_EQ(same.exitStatus, 0) << same.out;
+    EXPECT_EQ(same.out, header("full1.sgm", "full.sv0") +
+                            "no differences (--significant left out 3 fields not in a .sv0)\n");
+    EXPECT_EQ(runCli({"diff", "-q", "--significant", "full1.sgm", "full.sv0"}, folder.path()).exitStatus, 0);
+    EXPECT_EQ(runCli({"diff", "-q", "full1.sgm", "full.sv0"}, folder.path()).exitStatus, 1);
+}
+
+// Every field of the VBA view holds something other than its initial value: a round trip
+// without --base changes only fields marked as not in a .sv0, among them one of each kind.
+TEST(Diff, ARoundTripLosesExactlyTheMarkedFields)
+{
+    TempDir folder;
+    auto state = variedState(23);
+    // What a .sv0 derives (the flags as bits, nextPc, blendActive, ...) made to agree, as in
+    // any state an emulator writes.
+    translateVbaToVantrix(*state);
+    translateVantrixToVba(*state, TraceSink());
+    state->directSoundAOn = 1;  // a .sv0 holds it as a byte of 0 or 1
+    state->flashSize = 131'072;
+    state->eepromSize = 8'192;  // the initial value is 512
+    writeSgmWithVersion(*state, folder / "game1.sgm", 9);
+    writeCartridge(folder / "game.gba", "FIXTURE GAME");
+    ASSERT_EQ(runCli({"to-sv0", "game1.sgm"}, folder.path()).exitStatus, 0);
+    ASSERT_EQ(runCli({"to-sgm", "game.sv0", "--rom", "game.gba", "-o", "back1.sgm"}, folder.path()).exitStatus, 0);
+
+    const auto result = runCli({"diff", "game1.sgm", "back1.sgm"}, folder.path());
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.out,
-              "pixelBuffer        1 of 156,168 bytes differ, the first at offset 500 (0x1F4): 0x09  0x00\n"
-              "flashData          1 of 131,072 bytes differ, the first at offset 70000 (0x11170): 0x01  0x00\n"
-              // a .sv0 read into a new state leaves the sound words at their initial values
-              "soundWord3         0x0000004D  0x000002F8\n"
-              "3 fields differ\n");
+    const auto lines = linesOf(result.out);
+    ASSERT_GE(lines.size(), 3u) << result.out;
+    std::vector<std::string> names;
+    for (std::size_t i = 2; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].ends_with("  (not in a .sv0)")) << lines[i];
+        names.push_back(lines[i].substr(0, lines[i].find(' ')));
+    }
+    // One of each kind that the VBA emulator keeps and a .sv0 does not.
+    for (const char* lost : {"version", "intState", "coreWord78", "pixelBuffer", "eepromByte4", "eepromSize",
+                             "flashSize", "flashData", "soundWord0", "soundBlock69"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), lost), names.end()) << lost << "\n" << result.out;
+    }
+    EXPECT_TRUE(contains(result.out, "flashData 2nd half ")) << result.out;
+
+    const auto significant = runCli({"diff", "--significant", "game1.sgm", "back1.sgm"}, folder.path());
+    EXPECT_EQ(significant.exitStatus, 0) << significant.out;
+    EXPECT_TRUE(significant.out.ends_with("\nno differences (--significant left out " +
+                                          std::to_string(names.size()) + " fields not in a .sv0)\n"))
+        << significant.out;
 }
 
 TEST(Diff, ComparesTheHeadersOfTwoSgmFiles)
@@ -147,10 +239,10 @@ TEST(Diff, ComparesTheHeadersOfTwoSgmFiles)
     const auto result = runCli({"diff", "eight1.sgm", "nine1.sgm"}, folder.path());
 
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.out,
-              "version            8  9\n"
-              "romName            \"FIXTURE GAME\"  \"OTHER NAME\"\n"
-              "2 fields differ\n");
+    EXPECT_EQ(result.out, header("eight1.sgm", "nine1.sgm") +
+                              "version            8  9  (not in a .sv0)\n"
+                              "romName            \"FIXTURE GAME\"  \"OTHER NAME\"\n"
+                              "2 fields differ, 1 of them not in a .sv0 (--significant leaves it out)\n");
 }
 
 TEST(Diff, ComparesAllSixteenTitleBytes)
@@ -164,9 +256,9 @@ TEST(Diff, ComparesAllSixteenTitleBytes)
 
     const auto differ = runCli({"diff", "a1.sgm", "b1.sgm"}, folder.path());
     EXPECT_EQ(differ.exitStatus, 1);
-    EXPECT_EQ(differ.out,
-              "romName            \"SHORT\", game code RCT2  \"SHORT\", game code RCT3\n"
-              "1 field differs\n");
+    EXPECT_EQ(differ.out, header("a1.sgm", "b1.sgm") +
+                              "romName            \"SHORT\", game code RCT2  \"SHORT\", game code RCT3\n"
+                              "1 field differs\n");
     EXPECT_EQ(runCli({"diff", "a1.sgm", "c1.sgm"}, folder.path()).exitStatus, 0);
 }
 

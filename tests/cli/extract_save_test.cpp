@@ -45,10 +45,14 @@ const std::vector<SaveCase>& saveCases()
         {"undecidedWithEepromInUse", 0, 8192, 0x20000, true, {}, true, 8'192, "EEPROM"},
         {"eepromOversizedUnchecked", 3, 0x10000, 0x10000, true, {"--unchecked"}, true, 8'192, "EEPROM"},
         {"sram", 1, 512, 0x20000, false, {}, false, 65'536, "SRAM"},
-        {"sramInUseEepromIgnored", 1, 512, 0x10000, true, {}, false, 65'536, "SRAM"},
+        // The emulator takes the EEPROM once the game has used it, before the save type.
+        {"sramTypeWithEepromInUse", 1, 512, 0x10000, true, {}, true, 512, "EEPROM"},
+        {"flashTypeWithEepromInUse", 2, 8192, 0x20000, true, {}, true, 8'192, "EEPROM"},
+        {"noneWithEepromInUse", 5, 512, 0x10000, true, {}, true, 512, "EEPROM"},
+        {"flashTypeWithEepromInUseAsFlash", 2, 8192, 0x20000, true, {"--type", "flash"}, false, 131'072, "flash"},
         {"sram32K", 1, 512, 0x10000, false, {"--size", "32768"}, false, 32'768, "SRAM"},
         {"flash64K", 2, 512, 0x10000, false, {}, false, 65'536, "flash"},
-        {"flash128K", 2, 8192, 0x20000, true, {}, false, 131'072, "flash"},
+        {"flash128K", 2, 8192, 0x20000, false, {}, false, 131'072, "flash"},
         {"flashOversizedUnchecked", 2, 512, 0x40000, false, {"--unchecked"}, false, 131'072, "flash"},
         {"undecidedAsEeprom", 0, 512, 0x10000, false, {"--type", "eeprom", "--size", "8192"}, true, 8'192, "EEPROM"},
         {"noneAsSram", 5, 512, 0x10000, false, {"--type", "sram"}, false, 65'536, "SRAM"},
@@ -162,6 +166,7 @@ TEST(ExtractSaveOutput, KeepsAnExistingFileUnlessForcedAndRefusesUsageMistakes)
     TempDir folder;
     auto state = variedState(35);
     state->saveType = 1;
+    state->eepromByte4 = 0;  // a used EEPROM would be the save
     writeSgm(*state, folder / "game1.sgm");
     writeBytes(folder / "game.sav", {7});
 

@@ -67,6 +67,7 @@ TEST(Info, DescribesASgmForAPerson)
               "  display          mode 3, layers BG2 OBJ, windows WIN1\n"
               "  picture          shows backdrop\n"  // window 1 is on, and outside it nothing is
               "  save type        2 (flash)\n"
+                  "  battery save     flash\n"
               "  EEPROM size      8,192 bytes\n"
               "  flash size       128 KiB (0x20000), second half holds data\n"
               "  direct sound A   on\n"
@@ -194,15 +195,22 @@ TEST(Info, NamesEachSaveTypeAsTheEmulatorNumbersThem)
         bool eepromInUse;
         const char* shown;
         const char* name;
+        const char* battery;  // the battery save line
+        const char* memory;   // its memory in JSON; nullptr: the state does not say
     };
+    // The EEPROM, once used, is the battery save whatever the save type says.
+    const char* const notTold = "not told by the state (extract-save needs --type)";
+    const char* const eepromFirst = "EEPROM (in use, which the emulator heeds before the save type)";
     const Case cases[] = {
-        {0, false, "0 (not decided yet)", "not decided yet"},
-        {0, true, "0 (not decided yet; EEPROM in use)", "not decided yet"},
-        {1, false, "1 (SRAM)", "SRAM"},
-        {2, false, "2 (flash)", "flash"},
-        {3, true, "3 (EEPROM)", "EEPROM"},
-        {4, false, "4 (not used by the emulator)", "not used by the emulator"},
-        {5, false, "5 (none)", "none"},
+        {0, false, "0 (not decided yet)", "not decided yet", notTold, nullptr},
+        {0, true, "0 (not decided yet; EEPROM in use)", "not decided yet", eepromFirst, "EEPROM"},
+        {1, false, "1 (SRAM)", "SRAM", "SRAM", "SRAM"},
+        {2, false, "2 (flash)", "flash", "flash", "flash"},
+        {2, true, "2 (flash; EEPROM in use)", "flash", eepromFirst, "EEPROM"},
+        {3, true, "3 (EEPROM; EEPROM in use)", "EEPROM", "EEPROM", "EEPROM"},
+        {4, false, "4 (not used by the emulator)", "not used by the emulator", notTold, nullptr},
+        {5, false, "5 (none)", "none", notTold, nullptr},
+        {5, true, "5 (none; EEPROM in use)", "none", eepromFirst, "EEPROM"},
     };
     TempDir folder;
     for (const Case& test : cases) {
@@ -213,11 +221,13 @@ TEST(Info, NamesEachSaveTypeAsTheEmulatorNumbersThem)
 
         const auto text = runCli({"info", "type1.sgm"}, folder.path());
         EXPECT_TRUE(contains(text.out, std::string("  save type        ") + test.shown + "\n")) << text.out;
+        EXPECT_TRUE(contains(text.out, std::string("  battery save     ") + test.battery + "\n")) << text.out;
         const auto json = jsonLines(runCli({"info", "--json", "type1.sgm"}, folder.path()).out);
         ASSERT_EQ(json.size(), 1u);
         EXPECT_EQ(json[0]["saveType"], test.saveType);
         EXPECT_EQ(json[0]["saveTypeName"], test.name);
         EXPECT_EQ(json[0]["eepromInUse"], test.eepromInUse);
+        EXPECT_EQ(json[0]["batterySave"], test.memory ? nlohmann::json(test.memory) : nlohmann::json(nullptr));
     }
 }
 
