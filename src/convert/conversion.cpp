@@ -2,6 +2,9 @@
 #include "convert/conversion.h"
 
 #include "convert/input_kinds.h"
+#include "convert/state_files.h"
+#include "formats/scratch_buffer.h"
+#include "state/per_thread.h"
 #include "files/path_text.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
@@ -53,18 +56,28 @@ ConversionWarning soundRebuiltWarning(const std::string& source)
                      "from the sound registers, so notes that were playing start again"};
 }
 
+// The bytes of the files a conversion reads, kept by each thread from one to the next: the
+// input's and the base's, which are read before the input is decoded, and the cartridge's.
+struct PipelineBuffers {
+    ScratchBuffer input;
+    ScratchBuffer base;
+    ScratchBuffer cartridge;
+};
+
 // One run of the pipeline: the request, the policy and what has been found so far.
 class Pipeline {
 public:
     Pipeline(MachineState* state, const ConversionRequest& request, const TraceSink& trace,
              const ConversionOptions& options)
-        : state_(state), request_(request), trace_(trace), options_(options)
+        : state_(state), request_(request), trace_(trace), options_(options), buffers_(perThread<PipelineBuffers>())
     {
     }
 
     ConversionResult judge()
     {
-        if (judgeKind(request_.input, formatRead(request_.direction), ConversionResult::Stage::input) &&
+        const StateFormat inputFormat = formatRead(request_.direction);
+        if (load(request_.input, inputFormat, buffers_.input, input_, ConversionResult::Stage::read) &&
+            judgeKind(request_.input, buffers_.input, input_, inputFormat, ConversionResult::Stage::input) &&
             request_.direction == Direction::toSgm) {
             judgeCartridge();
         }
@@ -74,10 +87,11 @@ public:
     ConversionResult run()
     {
         const StateFormat inputFormat = formatRead(request_.direction);
-        if (judgeKind(request_.input, inputFormat, ConversionResult::Stage::input) &&
+        const StateFormat baseFormat = otherFormat(inputFormat);
+        if (load(request_.input, inputFormat, buffers_.input, input_, ConversionResult::Stage::read) &&
+            judgeKind(request_.input, buffers_.input, input_, inputFormat, ConversionResult::Stage::input) &&
             (request_.direction == Direction::toSv0 || judgeCartridge()) &&
-            (!request_.base || readBase(*request_.base, otherFormat(inputFormat))) &&
-            readInput(inputFormat) && mayWrite()) {
+            (!request_.base || readBase(*request_.base, baseFormat)) && readInput(inputFormat) && mayWrite()) {
             translateAndWrite();
         }
         return std::move(result_);
@@ -107,11 +121,40 @@ private:
                fail(stage, Outcome::failure(Failure::refusedByWarning, "not converted (--strict): " + first));
     }
 
+    // The file's bytes, from the front end or read once from the file. A `.sgm` that cannot
+    // be opened is traced as its reader traces it.
+    bool load(const NamedFile& file, StateFormat format, ScratchBuffer& buffer, FileBytes& bytes,
+              ConversionResult::Stage stage)
+    {
+        if (file.content) {
+            bytes = FileBytes::whole(*file.content);
+            return true;
+        }
+        if (Outcome read = readStateBytes(file.path, format, buffer, bytes); !read) {
+            if (format == StateFormat::vba && state_ != nullptr && state_->hasMemoryAreas()) {
+                trace_.write(">> fail to open gzfile.\n");
+                traceUnreadVbaFile(*state_, trace_);
+            }
+            return fail(stage, read);
+        }
+        return true;
+    }
+
     // A save state of the other emulator is said to be one, rather than whatever the reader
     // of the expected kind would trip over.
-    bool judgeKind(const NamedFile& file, StateFormat expected, ConversionResult::Stage stage)
+    bool judgeKind(const NamedFile& file, ScratchBuffer& buffer, FileBytes& bytes, StateFormat expected,
+                   ConversionResult::Stage stage)
     {
-        const StateKind kind = judgeStateKind(file.path, expected);
+        // What the expected kind's reader wants may be less than the other kind's: read that
+        // much more only for a file that looks like the other kind.
+        DetectedFormat detected;
+        if (!file.content && detectStateFormat(bytes, detected) && detected.format != expected &&
+            bytes.bytes.size() < bytes.size) {
+            if (Outcome read = readStateBytes(file.path, buffer, bytes); !read) {
+                return fail(stage == ConversionResult::Stage::input ? ConversionResult::Stage::read : stage, read);
+            }
+        }
+        const StateKind kind = judgeStateKind(bytes, expected);
         switch (kind.verdict) {
         case StateKind::Verdict::notJudged:
             return true;
@@ -119,10 +162,6 @@ private:
             result_.wrongKind = true;
             result_.otherKind = otherFormat(expected);
             return fail(stage, Outcome::failure(Failure::damaged, otherKindPhrase(otherFormat(expected))));
-        case StateKind::Verdict::unreadable:
-            // Told as a read of it would have told it.
-            return fail(stage == ConversionResult::Stage::input ? ConversionResult::Stage::read : stage,
-                        Outcome::failure(kind.failure, kind.reason));
         case StateKind::Verdict::compressedNoState:
             result_.wrongKind = true;
             return fail(stage, Outcome::failure(kind.failure,
@@ -134,25 +173,45 @@ private:
 
     bool judgeCartridge()
     {
-        const CartridgeJudgement judgement = vantrixer::judgeCartridge(request_.cartridge.path);
+        const NamedFile& cartridge = request_.cartridge;
+        FileBytes start;
+        if (cartridge.content) {
+            start = FileBytes::whole(*cartridge.content);
+        } else if (Outcome read = readCartridgeStart(cartridge.path, buffers_.cartridge, start); !read) {
+            return fail(ConversionResult::Stage::cartridge, read);
+        }
+        const CartridgeJudgement judgement = vantrixer::judgeCartridge(start, [&](FileBytes& whole) {
+            if (cartridge.content) {
+                whole = start;
+                return Outcome::success();
+            }
+            return readStateBytes(cartridge.path, buffers_.cartridge, whole);
+        });
         if (!judgement.outcome) {
             result_.cartridgeIsState = judgement.saveState;
             return fail(ConversionResult::Stage::cartridge, judgement.outcome);
         }
+        title_ = judgement.header.title;
         if (judgement.warning.empty()) {
             return true;
         }
-        return warn({{ConversionWarning::Kind::cartridgeWithoutFixedByte,
-                      request_.cartridge.shown + ": " + judgement.warning}},
+        return warn({{ConversionWarning::Kind::cartridgeWithoutFixedByte, cartridge.shown + ": " + judgement.warning}},
                     ConversionResult::Stage::cartridge);
     }
 
-    Outcome read(const NamedFile& file, StateFormat format, std::vector<ConversionWarning>& warnings)
+    Outcome decode(const NamedFile& file, FileBytes bytes, StateFormat format, std::vector<ConversionWarning>& warnings)
     {
         SgmFileInfo info;
-        const Outcome outcome = format == StateFormat::vba
-                                    ? readVbaFile(*state_, file.path, trace_, &info, readCheck())
-                                    : readVantrixFile(*state_, file.path, readCheck());
+        Outcome outcome = Outcome::success();
+        if (format == StateFormat::vba) {
+            if (!state_->hasMemoryAreas()) {
+                return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
+            }
+            trace_.write(">> gzfile is opened.\n");
+            outcome = decodeVbaFile(*state_, bytes, trace_, &info, readCheck());
+        } else {
+            outcome = decodeVantrixFile(*state_, bytes, readCheck());
+        }
         if (!outcome) {
             return outcome;
         }
@@ -176,11 +235,13 @@ private:
 
     bool readBase(const NamedFile& base, StateFormat format)
     {
-        if (!judgeKind(base, format, ConversionResult::Stage::base)) {
+        FileBytes bytes;
+        if (!load(base, format, buffers_.base, bytes, ConversionResult::Stage::base) ||
+            !judgeKind(base, buffers_.base, bytes, format, ConversionResult::Stage::base)) {
             return false;
         }
         std::vector<ConversionWarning> warnings;
-        if (Outcome outcome = read(base, format, warnings); !outcome) {
+        if (Outcome outcome = decode(base, bytes, format, warnings); !outcome) {
             return fail(ConversionResult::Stage::base, outcome);
         }
         // A base of an unknown version is said before an implausible one.
@@ -193,7 +254,7 @@ private:
     bool readInput(StateFormat format)
     {
         std::vector<ConversionWarning> warnings;
-        if (Outcome outcome = read(request_.input, format, warnings); !outcome) {
+        if (Outcome outcome = decode(request_.input, input_, format, warnings); !outcome) {
             return fail(ConversionResult::Stage::read, outcome);
         }
         if (request_.direction == Direction::toSgm) {
@@ -223,16 +284,27 @@ private:
 
     void translateAndWrite()
     {
-        Outcome written = Outcome::success();
         if (request_.direction == Direction::toSv0) {
             translateVbaToVantrix(*state_);
-            written = writeVantrixFile(*state_, request_.output.path, trace_);
         } else {
             translateVantrixToVba(*state_, trace_);
             if (rebuildSound_) {
                 soundFromRegisters(*state_);
             }
-            written = writeVbaFile(*state_, request_.output.path, request_.cartridge.path, trace_);
+        }
+        Outcome written = Outcome::success();
+        if (request_.outputContent != nullptr) {
+            EncodedFile encoded;
+            if (request_.direction == Direction::toSv0) {
+                encodeVantrixFile(*state_, trace_, encoded);
+            } else {
+                encodeVbaFile(*state_, title_, trace_, encoded);
+            }
+            *request_.outputContent = encoded.joined();
+        } else if (request_.direction == Direction::toSv0) {
+            written = writeVantrixFile(*state_, request_.output.path, trace_);
+        } else {
+            written = writeVbaFile(*state_, request_.output.path, title_, trace_);
         }
         if (!written) {
             fail(ConversionResult::Stage::write, written);
@@ -243,7 +315,10 @@ private:
     const ConversionRequest& request_;
     const TraceSink& trace_;
     const ConversionOptions& options_;
+    PipelineBuffers& buffers_;
     ConversionResult result_;
+    FileBytes input_;
+    GameTitle title_{};
     bool rebuildSound_ = false;
 };
 

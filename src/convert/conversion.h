@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace vantrixer {
 // request and tells the user what the result says, in its own words; none of them calls a
 // reader, a translation and a writer itself.
 //
+// Each file is read once: its kind is judged and its state decoded from the same bytes.
 // The steps, in order: judge the input's kind (a save state of the other emulator is named
 // as such), judge the cartridge image, read the base state, read the input, warn, check the
 // policy (--strict, the caller's last say), translate, write.
@@ -32,6 +34,9 @@ StateFormat otherFormat(StateFormat format);
 struct NamedFile {
     std::filesystem::path path;
     std::string shown;
+    // The file's content when the front end holds it already (a file chosen on a web page):
+    // then nothing is read from `path`.
+    std::optional<std::span<const std::uint8_t>> content = std::nullopt;
 };
 NamedFile namedAsGiven(const std::filesystem::path& path);
 
@@ -42,6 +47,8 @@ struct ConversionRequest {
     NamedFile output;
     // An earlier state of the other format that supplies what the input does not carry.
     std::optional<NamedFile> base;
+    // When given, the output's bytes go here instead of into a file at `output.path`.
+    std::vector<std::uint8_t>* outputContent = nullptr;
 };
 
 // Something a conversion cannot carry or cannot vouch for. The text is complete and meant

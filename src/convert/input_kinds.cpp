@@ -1,74 +1,57 @@
-#include "convert/state_files.h"
 #include "convert/input_kinds.h"
 
-#include "formats/cartridge.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 
 namespace vantrixer {
 namespace {
 
-// Reads the file as a state of `format` into a state of its own, with the plausibility check:
-// the caller's state must not see a file it did not ask for.
-Outcome readAsPlausibleState(const std::filesystem::path& fileName, StateFormat format)
+// Reads the bytes as a state of `format` into a state of its own, with the plausibility
+// check: the caller's state must not see a file it did not ask for.
+Outcome readAsPlausibleState(FileBytes file, StateFormat format)
 {
     const auto scratch = makeMachineState();
     if (!scratch) {
         return Outcome::failure(Failure::noMemoryAreas, "not enough memory for a machine state");
     }
-    return format == StateFormat::vba
-               ? readVbaFile(*scratch, fileName, TraceSink(), nullptr, ReadCheck::plausible)
-               : readVantrixFile(*scratch, fileName, ReadCheck::plausible);
-}
-
-// Whether the file reads completely, and plausibly, as a save state of either kind.
-bool isSaveState(const std::filesystem::path& fileName)
-{
-    DetectedFormat detected;
-    return detectStateFormat(fileName, detected) && readAsPlausibleState(fileName, detected.format);
+    return format == StateFormat::vba ? decodeVbaFile(*scratch, file, TraceSink(), nullptr, ReadCheck::plausible)
+                                      : decodeVantrixFile(*scratch, file, ReadCheck::plausible);
 }
 
 }  // namespace
 
-CartridgeJudgement judgeCartridge(const std::filesystem::path& cartridge)
+CartridgeJudgement judgeCartridge(FileBytes start, const std::function<Outcome(FileBytes&)>& whole)
 {
     CartridgeJudgement judgement;
-    CartridgeHeader header;
-    if (judgement.outcome = readCartridgeHeader(cartridge, header); !judgement.outcome) {
+    if (judgement.outcome = decodeCartridgeHeader(start, judgement.header); !judgement.outcome) {
         return judgement;
     }
     // Cheap for a real cartridge: it is no gzip stream, its first word (a branch instruction)
     // is no .sgm version, and one of a .sv0's size fails the plausibility check.
-    if (isSaveState(cartridge)) {
-        judgement.outcome = Outcome::failure(Failure::damaged, "is a save state, not a cartridge image");
-        judgement.saveState = true;
-        return judgement;
+    DetectedFormat detected;
+    if (detectStateFormat(start, detected)) {
+        FileBytes all;
+        if (whole(all) && readAsPlausibleState(all, detected.format)) {
+            judgement.outcome = Outcome::failure(Failure::damaged, "is a save state, not a cartridge image");
+            judgement.saveState = true;
+            return judgement;
+        }
     }
-    if (header.hasFixedByte) {
-        return judgement;
+    if (!judgement.header.hasFixedByte) {
+        judgement.warning = "its header lacks the byte 0x96 at offset 0xB2 that every Game Boy Advance "
+                            "cartridge has: it may not be one";
     }
-    judgement.warning = "its header lacks the byte 0x96 at offset 0xB2 that every Game Boy Advance "
-                        "cartridge has: it may not be one";
     return judgement;
 }
 
-StateKind judgeStateKind(const std::filesystem::path& fileName, StateFormat expected)
+StateKind judgeStateKind(FileBytes file, StateFormat expected)
 {
     StateKind kind;
     DetectedFormat detected;
-    if (const Outcome detection = detectStateFormat(fileName, detected); !detection) {
-        // A pipe or a device may not open a second time the way it opened the first.
-        if (detection.failure() == Failure::cannotOpen || detection.failure() == Failure::notAFile) {
-            kind.verdict = StateKind::Verdict::unreadable;
-            kind.reason = detection.reason();
-            kind.failure = detection.failure();
-        }
+    if (!detectStateFormat(file, detected) || detected.format == expected) {
         return kind;
     }
-    if (detected.format == expected) {
-        return kind;
-    }
-    const Outcome read = readAsPlausibleState(fileName, detected.format);
+    const Outcome read = readAsPlausibleState(file, detected.format);
     if (read) {
         kind.verdict = StateKind::Verdict::otherKind;
     } else if (detected.compressed) {

@@ -22,7 +22,8 @@ struct ReadBuffer {
 using WantedBytes = std::size_t (*)(std::uint64_t size, std::span<const std::uint8_t> start);
 
 // Reads as much of the open `file` as `wanted` says, after a look at its first bytes.
-Outcome readBytes(const InputFile& file, WantedBytes wanted, FileBytes& read)
+Outcome readBytes(const InputFile& file, WantedBytes wanted, FileBytes& read,
+                  ScratchBuffer& into = perThread<ReadBuffer>().bytes)
 {
     std::array<std::uint8_t, 4> start{};
     const long long head = file.size() == 0 ? 0 : file.readAt(0, start.data(), start.size());
@@ -31,7 +32,7 @@ Outcome readBytes(const InputFile& file, WantedBytes wanted, FileBytes& read)
     }
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(
         wanted(file.size(), std::span(start).first(static_cast<std::size_t>(head))), file.size()));
-    const std::span<std::uint8_t> buffer = perThread<ReadBuffer>().bytes.reserve(count);
+    const std::span<std::uint8_t> buffer = into.reserve(count);
     const long long got = count == 0 ? 0 : file.readAt(0, buffer.data(), count);
     if (got < 0) {
         return Outcome::systemFailure(Failure::cannotOpen, "cannot read", errno);
@@ -40,13 +41,20 @@ Outcome readBytes(const InputFile& file, WantedBytes wanted, FileBytes& read)
     return Outcome::success();
 }
 
-Outcome readFile(const std::filesystem::path& fileName, WantedBytes wanted, FileBytes& read)
+Outcome readFile(const std::filesystem::path& fileName, WantedBytes wanted, FileBytes& read,
+                 ScratchBuffer& into = perThread<ReadBuffer>().bytes)
 {
     InputFile file;
     if (Outcome opened = InputFile::open(fileName, file); !opened) {
         return opened;
     }
-    return readBytes(file, wanted, read);
+    return readBytes(file, wanted, read, into);
+}
+
+// What either decoder would look at: the kind is not known before the bytes are judged.
+std::size_t stateReadBytes(std::uint64_t size, std::span<const std::uint8_t> start)
+{
+    return std::max(vbaFileReadBytes(size, start), vantrixFileReadBytes(size, start));
 }
 
 std::size_t cartridgeReadBytes(std::uint64_t, std::span<const std::uint8_t>)
@@ -101,6 +109,15 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
     if (Outcome read = readCartridgeTitle(cartridgeName, title); !read) {
         return Outcome::failure(read.failure(), "cartridge image " + utf8Name(cartridgeName) + ": " + read.reason());
     }
+    return writeVbaFile(state, outputName, title, trace);
+}
+
+Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName, const GameTitle& title,
+                     const TraceSink& trace)
+{
+    if (!state.hasMemoryAreas()) {
+        return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
+    }
     EncodedFile encoded;
     encodeVbaFile(state, title, trace, encoded);
     AtomicFile output;
@@ -108,6 +125,29 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
         return created;
     }
     return writeEncoded(output, encoded);
+}
+
+Outcome readStateBytes(const std::filesystem::path& fileName, StateFormat format, ScratchBuffer& buffer,
+                       FileBytes& read)
+{
+    const WantedBytes wanted = format == StateFormat::vba
+                                   ? [](std::uint64_t size, std::span<const std::uint8_t> start) {
+                                         return std::max<std::size_t>(vbaFileReadBytes(size, start), 4);
+                                     }
+                                   : [](std::uint64_t size, std::span<const std::uint8_t> start) {
+                                         return std::max<std::size_t>(vantrixFileReadBytes(size, start), 4);
+                                     };
+    return readFile(fileName, wanted, read, buffer);
+}
+
+Outcome readStateBytes(const std::filesystem::path& fileName, ScratchBuffer& buffer, FileBytes& read)
+{
+    return readFile(fileName, stateReadBytes, read, buffer);
+}
+
+Outcome readCartridgeStart(const std::filesystem::path& cartridge, ScratchBuffer& buffer, FileBytes& read)
+{
+    return readFile(cartridge, cartridgeReadBytes, read, buffer);
 }
 
 Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileName, ReadCheck check)

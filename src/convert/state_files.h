@@ -7,6 +7,7 @@
 #include "formats/cartridge.h"
 #include "formats/format_detection.h"
 #include "formats/vantrix_file.h"
+#include "formats/scratch_buffer.h"
 #include "formats/vba_file.h"
 
 #include <filesystem>
@@ -27,6 +28,20 @@ Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path&
 
 Outcome readCartridgeHeader(const std::filesystem::path& cartridge, CartridgeHeader& header);
 Outcome readCartridgeTitle(const std::filesystem::path& cartridge, GameTitle& title);
+
+// As much of a save state file as the decoder of `format` looks at (at least its first four
+// bytes, which tell the kinds apart), read once into `buffer`: the pipeline judges and decodes
+// from these bytes without opening the file again.
+Outcome readStateBytes(const std::filesystem::path& fileName, StateFormat format, ScratchBuffer& buffer,
+                       FileBytes& read);
+// As much as either decoder looks at.
+Outcome readStateBytes(const std::filesystem::path& fileName, ScratchBuffer& buffer, FileBytes& read);
+// The start of a cartridge image, as far as its header goes.
+Outcome readCartridgeStart(const std::filesystem::path& cartridge, ScratchBuffer& buffer, FileBytes& read);
+
+// The VBA view of `state` as a `.sgm` file titled `title`.
+Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName, const GameTitle& title,
+                     const TraceSink& trace);
 
 // Which kind of save state the file is, told by its content.
 Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected);

@@ -213,5 +213,49 @@ TEST_F(Conversion, WarnsAboutVersionsOtherThanTheTwoKnownOnes)
     }
 }
 
+// A front end that holds the files' bytes (a web page) gets the same conversion as one that
+// names files: the same output, the same refusals, nothing read from or written to disk.
+TEST_F(Conversion, BytesInBytesOutAsFilesInFilesOut)
+{
+    auto source = testing::variedState(91);
+    auto state = testing::freshState();
+    ASSERT_TRUE(source && state);
+    source->flashSize = 0x10000;
+    const Bytes sgm = testing::readBytes(sgmOf(*source));
+    const Bytes rom = testing::readBytes(cartridge);
+
+    ASSERT_TRUE(convertVbaToVantrix(*state, dir / "game1.sgm", dir / "game.sv0", TraceSink()));
+    Bytes sv0;
+    ConversionRequest toSv0{.direction = Direction::toSv0,
+                            .input = {"", "game1.sgm", std::span<const std::uint8_t>(sgm)},
+                            .output = {"", "game.sv0"},
+                            .outputContent = &sv0};
+    const ConversionResult inMemory = runConversion(*state, toSv0, TraceSink());
+    ASSERT_TRUE(inMemory) << inMemory.outcome.reason();
+    EXPECT_EQ(sv0, testing::readBytes(dir / "game.sv0"));
+
+    ASSERT_TRUE(convertVantrixToVba(*state, dir / "game.sv0", cartridge, dir / "back1.sgm", TraceSink()));
+    Bytes back;
+    ConversionRequest toSgm{.direction = Direction::toSgm,
+                            .input = {"", "game.sv0", std::span<const std::uint8_t>(sv0)},
+                            .cartridge = {"", "game.gba", std::span<const std::uint8_t>(rom)},
+                            .output = {"", "game1.sgm"},
+                            .outputContent = &back};
+    ASSERT_TRUE(runConversion(*state, toSgm, TraceSink()));
+    testing::writeBytes(dir / "back-in-memory1.sgm", back);
+    EXPECT_EQ(testing::gunzipFile(dir / "back-in-memory1.sgm"), testing::gunzipFile(dir / "back1.sgm"));
+
+    // A .sgm handed over as the .sv0 is named as such; nothing is produced.
+    Bytes none;
+    toSgm.input = {"", "game1.sgm", std::span<const std::uint8_t>(sgm)};
+    toSgm.outputContent = &none;
+    const ConversionResult refused = runConversion(*state, toSgm, TraceSink());
+    EXPECT_EQ(refused.failedAt, ConversionResult::Stage::input);
+    EXPECT_EQ(refused.otherKind, StateFormat::vba);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(failureLine(refused, toSgm, {"use to-sv0", ""}),
+              "game1.sgm is a VBA save state (.sgm), not a Vantrix one: use to-sv0");
+}
+
 }  // namespace
 }  // namespace vantrixer
