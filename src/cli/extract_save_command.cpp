@@ -1,3 +1,4 @@
+#include "convert/conversion.h"
 #include "convert/file_edge.h"
 #include "cli/extract_save_command.h"
 
@@ -97,10 +98,9 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
         return exitFailure;
     }
     if (unchecked) {
-        const StateFormat format = loaded.detected.format;
-        if (Outcome plausible = checkPlausibility(telltaleValues(*loaded.state, format)); !plausible) {
-            reportError(console, "warning: " + utf8Name(input) + ": " + plausible.reason() +
-                                     "; extracted anyway (--unchecked)");
+        if (const auto warning = implausibleStateWarning(*loaded.state, loaded.detected.format, utf8Name(input),
+                                                         "extracted")) {
+            reportError(console, "warning: " + warning->text);
         }
     }
     const BatterySave save = batterySave(loaded, request);

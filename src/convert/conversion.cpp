@@ -36,16 +36,6 @@ ConversionWarning unknownVersionWarning(const std::string& source, std::uint32_t
                 "may not load"};
 }
 
-// For a state read without its plausibility check: the warning that it failed it, if it did.
-std::optional<ConversionWarning> implausibleStateWarning(const MachineState& state, StateFormat format,
-                                                         const std::string& source)
-{
-    if (Outcome plausible = checkPlausibility(telltaleValues(state, format)); !plausible) {
-        return ConversionWarning{ConversionWarning::Kind::implausibleState,
-                                 source + ": " + plausible.reason() + "; converted anyway (--unchecked)"};
-    }
-    return std::nullopt;
-}
 
 // For a `.sgm` written from a state whose sound variables came from no `.sgm` and whose
 // registers have the sound on: they are rebuilt from the sound registers.
@@ -216,7 +206,7 @@ private:
             return outcome;
         }
         if (options_.unchecked) {
-            if (auto warning = implausibleStateWarning(*state_, format, file.shown)) {
+            if (auto warning = implausibleStateWarning(*state_, format, file.shown, "converted")) {
                 warnings.push_back(std::move(*warning));
             }
         }
@@ -360,6 +350,16 @@ std::vector<ConversionWarning> sv0CarryWarnings(const MachineState& state, const
                                      "that a .sv0 file cannot carry; keep the .sgm file"});
     }
     return warnings;
+}
+
+std::optional<ConversionWarning> implausibleStateWarning(const MachineState& state, StateFormat format,
+                                                         const std::string& source, const char* doneAnyway)
+{
+    if (Outcome plausible = checkPlausibility(telltaleValues(state, format)); !plausible) {
+        return ConversionWarning{ConversionWarning::Kind::implausibleState, source + ": " + plausible.reason() + "; " +
+                                                                                doneAnyway + " anyway (--unchecked)"};
+    }
+    return std::nullopt;
 }
 
 ConversionResult runConversion(MachineState& state, const ConversionRequest& request, const TraceSink& trace,

@@ -117,6 +117,11 @@ struct KindAdvice {
 std::string failureLine(const ConversionResult& result, const ConversionRequest& request,
                         const KindAdvice& advice);
 
+// For a state read without its plausibility check (--unchecked): the warning that it failed
+// it, if it did, saying what was done anyway ("converted", "extracted").
+std::optional<ConversionWarning> implausibleStateWarning(const MachineState& state, StateFormat format,
+                                                         const std::string& source, const char* doneAnyway);
+
 // The VBA emulator writes these versions of the layout.
 bool isKnownSgmVersion(std::uint32_t version);
 

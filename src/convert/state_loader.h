@@ -24,5 +24,7 @@ struct LoadedState {
 // any state as it is, commands that act on one refuse such a state.
 Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded,
                   ReadCheck check = ReadCheck::none);
+// The same for a file's bytes that the front end holds.
+Outcome loadState(FileBytes file, LoadedState& loaded, ReadCheck check = ReadCheck::none);
 
 }  // namespace vantrixer
