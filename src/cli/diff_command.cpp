@@ -11,28 +11,7 @@
 
 namespace vantrixer::cli {
 
-const char* const diffHelp =
-    "Usage: vantrixer-cli diff [OPTION]... A B\n"
-    "Compare two save states, each a .sgm or a .sv0 (told by its content), field by\n"
-    "field. A .sv0 is first translated into the VBA emulator's form, so both are seen\n"
-    "the same way: the registers, every variable of the .sgm variable lists and the\n"
-    "memory areas. Each field that differs is listed with both values; for a block of\n"
-    "memory, the number of differing bytes and the offset and values of the first. When\n"
-    "both are .sgm files their version and game title (all 16 bytes) are compared too.\n"
-    "A or B named - is read from standard input.\n"
-    "\n"
-    "  -q, --quiet  list nothing, only set the exit status\n"
-    "  -h, --help   show this help\n"
-    "\n"
-    "Exit status: 0 when the states are equal, 1 when they differ, 2 for a usage error\n"
-    "or a file that cannot be read.\n";
-
 namespace {
-
-constexpr OptionSpec diffOptions[] = {
-    {"quiet", 'q', false},
-    {"help", 'h', false},
-};
 
 std::string headerLine(const char* name, const std::string& first, const std::string& second)
 {
@@ -62,16 +41,12 @@ std::vector<std::string> headerDifferences(const LoadedState& a, const LoadedSta
 
 int runDiff(std::span<const std::string> arguments, const Console& console)
 {
-    std::string error;
-    const auto parsed = parseArguments(arguments, diffOptions, error);
-    if (!parsed) {
-        usageError(console, "diff", error);
-        return exitTrouble;
+    // A usage mistake is trouble too: exitUsage and exitTrouble are both 2.
+    const ParsedCommand command = parseCommand(arguments, "diff", console, OperandRule::counted);
+    if (!command.arguments) {
+        return command.exitStatus;
     }
-    if (parsed->has("help")) {
-        std::fputs(diffHelp, console.out);
-        return exitSuccess;
-    }
+    const auto& parsed = command.arguments;
     if (parsed->operands.size() != 2) {
         usageError(console, "diff", "give two save states to compare");
         return exitTrouble;
