@@ -57,6 +57,14 @@ std::string didYouMean(std::string_view typed, std::span<const std::string_view>
             nearest.push_back(name);
         }
     }
+    // A name cut short is what was meant too: "extract", "--out".
+    if (nearest.empty() && typed.size() >= 2) {
+        for (const std::string_view name : known) {
+            if (name.size() > typed.size() && editDistance(typed, name.substr(0, typed.size())) == 0) {
+                nearest.push_back(name);
+            }
+        }
+    }
     if (nearest.empty()) {
         return {};
     }
