@@ -56,7 +56,7 @@ void expectOneErrorLine(const CommandResult& result, const std::string& file, co
 
 std::string successLine(const std::string& input, const std::string& output)
 {
-    return input + " -> " + output + "\n";
+    return testing::shownName(input) + " -> " + testing::shownName(output) + "\n";
 }
 
 class ConvertCommands : public ::testing::Test {
