@@ -1,5 +1,6 @@
 // The shell completions that `cmake --install` delivers, asked by the real shells what they
-// offer at a command line, in a folder of a few files.
+// offer at a command line, in a folder of a few files: bash through its completion
+// variables, fish with `complete -C`, zsh typed at on a pseudo-terminal.
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -112,16 +113,18 @@ TEST_F(Completion, FishOffersCommandsOptionsValuesAndFiles)
     }
 }
 
-TEST_F(Completion, ZshLoadsTheFunctionForTheProgram)
+TEST_F(Completion, ZshOffersCommandsOptionsValuesAndFiles)
 {
-    const auto check = runProgram("/usr/bin/zsh", {"-n", (completions / "_vantrixer-cli").string()}, folder.path());
-    EXPECT_EQ(check.exitStatus, 0) << check.err;
-    const auto loaded = runProgram(
-        "/usr/bin/zsh",
-        {"-f", "-c", "fpath=(" + shellQuoted(completions.string()) + " $fpath); autoload -U compinit; compinit -u -D; "
-                     "print -r -- $_comps[vantrixer-cli]"},
-        folder.path());
-    EXPECT_EQ(loaded.out, "_vantrixer-cli\n") << loaded.err;
+    for (const Case& c : cases) {
+        std::string line = "vantrixer-cli";
+        for (const std::string& word : c.words) {
+            line += " " + word;
+        }
+        const auto run =
+            runProgram("/usr/bin/zsh", {"-f", VANTRIXER_COMPLETE_WITH_ZSH, completions.string(), line}, folder.path());
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(sortedLines(run.out), c.offered) << line;
+    }
 }
 
 }  // namespace
