@@ -20,6 +20,7 @@ VANTRIXER_TEST_PACKAGES=(
   libbenchmark-dev time
   python3 xvfb openbox xdotool imagemagick x11-utils
   shared-mime-info desktop-file-utils
+  bash zsh fish
 )
 
 # The Windows build (scripts/test --windows, scripts/package): the mingw-w64 cross compiler

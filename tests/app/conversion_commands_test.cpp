@@ -29,7 +29,8 @@ std::set<std::string> filesUnder(const fs::path& root)
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file()) {
-            files.insert(utf8Name(entry.path().lexically_relative(root)));
+            const std::u8string name = entry.path().lexically_relative(root).generic_u8string();
+            files.insert(std::string(name.begin(), name.end()));
         }
     }
     return files;
