@@ -1,13 +1,18 @@
 #include "convert/conversion.h"
 
 #include "convert/input_kinds.h"
+#include "files/file_identity.h"
+#include "files/input_file.h"
 #include "files/path_text.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "translate/translate.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <span>
+#include <vector>
 
 namespace vantrixer {
 namespace {
@@ -40,6 +45,45 @@ std::optional<ConversionWarning> implausibleStateWarning(const MachineState& sta
                                  source + ": " + plausible.reason() + "; converted anyway (--unchecked)"};
     }
     return std::nullopt;
+}
+
+// Whether the two files hold the same bytes; false when either cannot be read.
+bool sameBytes(const std::filesystem::path& first, const std::filesystem::path& second)
+{
+    InputFile a;
+    InputFile b;
+    if (!InputFile::open(first, a) || !InputFile::open(second, b) || a.size() != b.size()) {
+        return false;
+    }
+    constexpr std::size_t chunk = 64 * 1024;
+    std::vector<std::uint8_t> fromA(chunk);
+    std::vector<std::uint8_t> fromB(chunk);
+    for (std::uint64_t at = 0; at < a.size(); at += chunk) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(chunk, a.size() - at));
+        if (a.readAt(at, fromA.data(), count) != static_cast<long long>(count) ||
+            b.readAt(at, fromB.data(), count) != static_cast<long long>(count) ||
+            !std::equal(fromA.begin(), fromA.begin() + static_cast<std::ptrdiff_t>(count), fromB.begin())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where a conversion's bytes are written to be compared with an existing output: the
+// system's temporary folder, so that nothing appears beside the user's files, under a name
+// of the kind a killed write leaves (hidden, never one an emulator loads).
+std::filesystem::path trialPath()
+{
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+        return {};
+    }
+    std::random_device random;
+    const std::uint64_t number = (std::uint64_t{random()} << 32 | random()) & 0xFFFF'FFFF'FFFF;
+    char name[32];
+    std::snprintf(name, sizeof name, ".vantrixer-%012llx.part", static_cast<unsigned long long>(number));
+    return folder / name;
 }
 
 // One run of the pipeline: the request, the policy and what has been found so far.
@@ -194,17 +238,44 @@ private:
 
     void translateAndWrite()
     {
-        Outcome written = Outcome::success();
         if (request_.direction == Direction::toSv0) {
             translateVbaToVantrix(*state_);
-            written = writeVantrixFile(*state_, request_.output.path, trace_);
         } else {
             translateVantrixToVba(*state_, trace_);
-            written = writeVbaFile(*state_, request_.output.path, request_.cartridge.path, trace_);
         }
-        if (!written) {
+        if (!mayReplace()) {
+            return;
+        }
+        if (Outcome written = write(request_.output.path, trace_); !written) {
             fail(ConversionResult::Stage::write, written);
         }
+    }
+
+    Outcome write(const std::filesystem::path& target, const TraceSink& trace) const
+    {
+        return request_.direction == Direction::toSv0
+                   ? writeVantrixFile(*state_, target, trace)
+                   : writeVbaFile(*state_, target, request_.cartridge.path, trace);
+    }
+
+    // An existing output is compared with what would replace it by writing that once more,
+    // silently, elsewhere: the writers put out the same bytes for the same state every time.
+    bool mayReplace()
+    {
+        if (!options_.beforeReplacing || !identifyFile(request_.output.path, StreamRole::output)) {
+            return true;
+        }
+        bool same = false;
+        if (const std::filesystem::path trial = trialPath(); !trial.empty()) {
+            same = write(trial, TraceSink()) && sameBytes(trial, request_.output.path);
+            std::error_code ignored;
+            std::filesystem::remove(trial, ignored);
+        }
+        if (same) {
+            return true;
+        }
+        Outcome go = options_.beforeReplacing();
+        return go || fail(ConversionResult::Stage::beforeWrite, std::move(go));
     }
 
     MachineState* state_;  // none when only judging

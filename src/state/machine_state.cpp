@@ -23,14 +23,9 @@ bool MachineState::hasMemoryAreas() const
 
 void storeMemoryMapAddresses(MachineState& state)
 {
-    auto& map = state.core.memoryMap;
-    map[0][0] = state.systemRom.addressWord();
-    map[2][0] = state.workRam.addressWord();
-    map[3][0] = state.internalRam.addressWord();
-    map[4][0] = state.ioMemory.addressWord();
-    map[5][0] = state.paletteRam.addressWord();
-    map[6][0] = state.videoRam.addressWord();
-    map[7][0] = state.objectRam.addressWord();
+    for (const std::size_t entry : {0U, 2U, 3U, 4U, 5U, 6U, 7U}) {
+        state.core.memoryMap[entry][0] = memoryMapAddressWords[entry];
+    }
 }
 
 bool createMemoryAreas(MachineState& state)

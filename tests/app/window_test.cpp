@@ -121,6 +121,7 @@ private slots:
     void noMemoryAreasIsToldAndTheWindowDoesNotStart();
     void convertButtonDrivesTheRealFileDialogAndMessageBox();
     void aTypedPatternFiltersAndCancellingShowsNothing();
+    void theQuestionDefaultsToNo();
     void aboutEntryOpensTheAboutBoxAsOftenAsAsked_data();
     void aboutEntryOpensTheAboutBoxAsOftenAsAsked();
     void droppedFiles_data();
@@ -472,10 +473,39 @@ void WindowTest::convertButtonDrivesTheRealFileDialogAndMessageBox()
     QVERIFY(nonNative);
     QCOMPARE(prefilled, QStringLiteral("*.sgm"));
     QCOMPARE(message, QStringLiteral("Convert to Vantrix file : game.sv0 \n"));
-    QCOMPARE(caption, QCoreApplication::applicationName());
+    QCOMPARE(caption, QStringLiteral("Vantrixer"));
     QCOMPARE(buttons, 1);
     QCOMPARE(QFileInfo(folder_->filePath(QStringLiteral("game.sv0"))).size(), 505'766);
     QVERIFY(window.isVisible());
+}
+
+// Yes and No, No the default and the answer to Esc: neither Enter nor Esc replaces a file.
+void WindowTest::theQuestionDefaultsToNo()
+{
+    QWidget owner;
+    vantrixer::app::QtPlatform platform(&owner);
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QString caption;
+        QString text;
+        bool noIsDefault = false;
+        bool noAnswersEsc = false;
+        whenOpen<QMessageBox>(failures_, [&](QMessageBox* box) {
+            caption = box->windowTitle();
+            text = box->text();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No) && box->buttons().size() == 2;
+            noAnswersEsc = box->escapeButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, static_cast<Qt::Key>(key));
+        });
+        QVERIFY(!platform.askYesNo("game1.sgm already exists in /tmp. Replace it?"));
+        QCOMPARE(caption, QStringLiteral("Vantrixer"));
+        QCOMPARE(text, QStringLiteral("game1.sgm already exists in /tmp. Replace it?"));
+        QVERIFY(noIsDefault);
+        QVERIFY(noAnswersEsc);
+    }
+    whenOpen<QMessageBox>(failures_, [&](QMessageBox* box) {
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QVERIFY(platform.askYesNo("Replace it?"));
 }
 
 // A pattern typed into the name box filters the listing instead of being taken for a name;
