@@ -81,7 +81,9 @@ void ConversionCommands::ConvertSgmToSv0(const ChosenFile& sgm)
     const ChosenFile output = chosenAt(defaultSv0Name(sgm.path()));
     convert({.direction = Direction::toSv0,
              .input = {sgm.path(), sgm.name},
-             .output = {output.path(), output.name}},
+             .cartridge = {},
+             .output = {output.path(), output.name},
+             .base = std::nullopt},
             output, sgm.folder);
 }
 
@@ -136,7 +138,8 @@ void ConversionCommands::ConvertSv0ToSgm(const ChosenFile& sv0)
     convert({.direction = Direction::toSgm,
              .input = {sv0.path(), sv0.name},
              .cartridge = {cartridge->path(), cartridge->name},
-             .output = {output.path(), output.name}},
+             .output = {output.path(), output.name},
+             .base = std::nullopt},
             output, sv0.folder);
 }
 
