@@ -262,8 +262,20 @@ private:
     // silently, elsewhere: the writers put out the same bytes for the same state every time.
     bool mayReplace()
     {
-        if (!options_.beforeReplacing || !identifyFile(request_.output.path, StreamRole::output)) {
+        const std::optional<FileIdentity> existing =
+            options_.beforeReplacing ? identifyFile(request_.output.path, StreamRole::output) : std::nullopt;
+        if (!existing) {
             return true;
+        }
+        // A link or a second name of a file this conversion reads: no answer may replace it.
+        for (const NamedFile* read : {&request_.input, &request_.cartridge}) {
+            if (!read->path.empty() && identifyFile(read->path, StreamRole::input) == existing) {
+                return fail(ConversionResult::Stage::beforeWrite,
+                            Outcome::failure(Failure::cannotCreate,
+                                             request_.output.shown + " is another name of " + read->shown +
+                                                 ", which this conversion reads, so it was not replaced.\n"
+                                                 "Nothing was written."));
+            }
         }
         bool same = false;
         if (const std::filesystem::path trial = trialPath(); !trial.empty()) {
@@ -340,7 +352,12 @@ ConversionResult convertVbaToVantrix(MachineState& state, const std::filesystem:
                                      const std::filesystem::path& sv0, const TraceSink& trace,
                                      const ConversionOptions& options)
 {
-    return runConversion(state, {.direction = Direction::toSv0, .input = namedAsGiven(sgm), .output = namedAsGiven(sv0)},
+    return runConversion(state,
+                         {.direction = Direction::toSv0,
+                          .input = namedAsGiven(sgm),
+                          .cartridge = {},
+                          .output = namedAsGiven(sv0),
+                          .base = std::nullopt},
                          trace, options);
 }
 
@@ -353,7 +370,8 @@ ConversionResult convertVantrixToVba(MachineState& state, const std::filesystem:
                          {.direction = Direction::toSgm,
                           .input = namedAsGiven(sv0),
                           .cartridge = namedAsGiven(cartridge),
-                          .output = namedAsGiven(sgm)},
+                          .output = namedAsGiven(sgm),
+                          .base = std::nullopt},
                          trace, options);
 }
 

@@ -78,7 +78,8 @@ struct ConversionOptions {
     // Asked once the state has been translated, only when the output is an existing file
     // that holds other bytes than the ones about to be written (the window asks the user
     // here): a failure stops the conversion with nothing written (failedAt beforeWrite).
-    // An output that would come out byte for byte the same is written without asking.
+    // An output that would come out byte for byte the same is written without asking; one
+    // that is the input or the cartridge under another name is refused without asking.
     std::function<Outcome()> beforeReplacing = {};
 };
 

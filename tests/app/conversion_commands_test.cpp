@@ -392,6 +392,20 @@ TEST_P(ReplaceTest, AsksBeforeReplacingADifferentFileAndNoKeepsIt)
 INSTANTIATE_TEST_SUITE_P(Commands, ReplaceTest, ::testing::ValuesIn(replaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The output is the input under another name (a hard link here; a symbolic link alike):
+// no question is asked, for no answer may cost the user the file being converted.
+TEST_F(CommandsTest, AnOutputThatIsTheInputUnderAnotherNameIsRefusedWithoutAQuestion)
+{
+    fs::create_hard_link(root / "saves/game1.sgm", root / "saves/game.sv0");
+    const std::vector<std::uint8_t> before = readBytes(root / "saves/game1.sgm");
+    platform.answer("saves/game1.sgm");
+    commands.ConvertSgmToSv0();
+    EXPECT_EQ(platform.messages(),
+              std::vector<std::string>{"game.sv0 is another name of game1.sgm, which this conversion reads, so it "
+                                       "was not replaced.\nNothing was written."});
+    EXPECT_EQ(readBytes(root / "saves/game1.sgm"), before);
+}
+
 // What a `.sv0` does not carry (the picture buffer, the EEPROM size, the second half of the
 // flash data) comes from the `.sgm` converted earlier in the same process, or from the
 // initial values when there was none.

@@ -7,6 +7,7 @@
 #include "app/qt/dialog_templates.h"
 #include "app/qt/dialog_units.h"
 #include "app/qt/dropped_file.h"
+#include "app/qt/qt_paths.h"
 #include "app/qt/start_request.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
@@ -122,6 +123,7 @@ private slots:
     void convertButtonDrivesTheRealFileDialogAndMessageBox();
     void aTypedPatternFiltersAndCancellingShowsNothing();
     void theQuestionDefaultsToNo();
+    void theCartridgeDialogAlsoOffersAllFiles();
     void aboutEntryOpensTheAboutBoxAsOftenAsAsked_data();
     void aboutEntryOpensTheAboutBoxAsOftenAsAsked();
     void droppedFiles_data();
@@ -506,6 +508,23 @@ void WindowTest::theQuestionDefaultsToNo()
         QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
     });
     QVERIFY(platform.askYesNo("Replace it?"));
+}
+
+// A cartridge image may be named otherwise (.agb, .bin); the save-state dialogs list their kind.
+void WindowTest::theCartridgeDialogAlsoOffersAllFiles()
+{
+    QWidget owner;
+    vantrixer::app::QtPlatform platform(&owner);
+    for (const bool allFilesToo : {true, false}) {
+        QStringList filters;
+        whenOpen<QFileDialog>(failures_, [&](QFileDialog* dialog) {
+            filters = dialog->nameFilters();
+            dialog->reject();
+        });
+        QVERIFY(!platform.chooseFileToOpen("*.gba", vantrixer::app::pathFromQt(folder_->path()), allFilesToo));
+        QCOMPARE(filters, allFilesToo ? QStringList({QStringLiteral("*.gba"), QStringLiteral("All files (*)")})
+                                      : QStringList({QStringLiteral("*.gba")}));
+    }
 }
 
 // A pattern typed into the name box filters the listing instead of being taken for a name;
