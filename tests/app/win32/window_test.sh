@@ -117,8 +117,8 @@ answer_question() {
 work=$scratch/work expected=$scratch/expected
 mkdir -p "$work" "$expected"
 win "$fixtures" "$(winepath -w "$work")"
-# Messages write "/" between folders on every system.
-work_shown=$(winepath -w "$work" | tr '\\' /)
+# Messages write names with the system's own separator, "\" on Windows.
+work_shown=$(winepath -w "$work")
 cp "$work/game1.sgm" "$work/game.gba" "$expected/"
 # What the command line makes of the same files; the window's .sgm carries what the
 # earlier .sgm held beyond the .sv0, which --base gives the command line.
