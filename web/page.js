@@ -14,6 +14,7 @@ const picture = document.getElementById('picture');
 let converter = null;
 const ready = createVantrixer().then((module) => {
   converter = module;
+  performance.mark('vantrixer-ready');  // what the benchmark reads
   setState('idle');
   messages.replaceChildren(message('Choose a save state to convert.', 'hint'));
 });
