@@ -68,6 +68,7 @@ function call(name, args) {
       return [at];
     }
     const at = converter._vantrixer_buffer(value.length);
+    if (!at) throw new RangeError('not enough memory to read it');
     converter.HEAPU8.set(value, at);
     held.push(at);
     return [at, value.length];
@@ -84,6 +85,17 @@ async function bytesOf(file) {
   return new Uint8Array(await file.arrayBuffer());
 }
 
+// A file the page cannot even hand to the converter (too large for the browser's memory) is
+// refused with the reason, and the rest go on.
+async function guarded(name, work) {
+  try {
+    return await work();
+  } catch (error) {
+    refuse(name + ': ' + (error instanceof RangeError ? 'not enough memory to read it' : String(error)));
+    return null;
+  }
+}
+
 async function chooseStates(files) {
   if (files.length === 0) return;
   begin();
@@ -91,13 +103,14 @@ async function chooseStates(files) {
   round = newRound();
   round.files = files.length;
   for (const file of files) {
-    const bytes = await bytesOf(file);
-    const judged = call('judge', [bytes, file.name]);
+    const bytes = await guarded(file.name, () => bytesOf(file));
+    const judged = bytes && await guarded(file.name, () => call('judge', [bytes, file.name]));
+    if (!judged) continue;
     if (judged.kind === 'refused') {
       refuse(judged.line);
     } else if (claimOutput(file.name, judged.outputName)) {
       if (judged.kind === 'sgm') {
-        tell(call('to_sv0', [bytes, file.name]));
+        await guarded(file.name, () => tell(call('to_sv0', [bytes, file.name])));
       } else {
         round.pending.push({ name: file.name, bytes, line: judged.line });
       }
@@ -120,7 +133,12 @@ async function chooseCartridge(file) {
   if (!file) return;
   cartridgeInput.value = '';
   await ready;
-  const cartridge = { name: file.name, bytes: await bytesOf(file) };
+  const bytes = await guarded(file.name, () => bytesOf(file));
+  if (!bytes) {
+    finish();
+    return;
+  }
+  const cartridge = { name: file.name, bytes };
   if (round.pending.length === 0) {
     keptCartridge = cartridge;
     messages.replaceChildren(message(file.name + ': kept for the next .sv0 chosen', 'hint'));
@@ -128,13 +146,18 @@ async function chooseCartridge(file) {
     return;
   }
   setState('busy');
-  messages.replaceChildren();
+  // What this round said so far stays; the requests for the cartridge are answered.
+  for (const asked of messages.querySelectorAll('.message.ask')) asked.remove();
   convertPending(cartridge);
 }
 
 function convertPending(cartridge) {
   for (const waiting of round.pending) {
-    tell(call('to_sgm', [waiting.bytes, waiting.name, cartridge.bytes, cartridge.name]));
+    try {
+      tell(call('to_sgm', [waiting.bytes, waiting.name, cartridge.bytes, cartridge.name]));
+    } catch (error) {
+      refuse(waiting.name + ': ' + (error instanceof RangeError ? 'not enough memory to read it' : String(error)));
+    }
   }
   round.pending = [];
   finish();

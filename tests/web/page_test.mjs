@@ -43,6 +43,7 @@ const sv0 = native(['to-sv0', 'game1.sgm'], [['game1.sgm', 'game1.sgm']]);
 assert.equal(sv0.status, 0, sv0.said.join('\n'));
 copyFileSync(sv0.file('game.sv0'), join(files, 'game.sv0'));
 copyFileSync(join(files, 'game.sv0'), join(files, 'other.sv0'));
+copyFileSync(join(files, 'game1.sgm'), join(files, 'игра café10.sgm'));
 
 const fresh = native(['to-sgm', 'game.sv0', '--rom', 'game.gba'], [['game.sv0', 'game.sv0'], ['game.gba', 'game.gba']]);
 const based = native(['to-sgm', 'game.sv0', '--rom', 'game.gba', '--base', 'base/game1.sgm'],
@@ -196,12 +197,12 @@ const cases = [
     assert.equal(got.name, 'flash.sv0');
     assertSameSv0(got.bytes, expected.file('flash.sv0'));
   }],
-  ['a .sgm dropped on the page converts as if chosen', async () => {
+  ['a .sgm dropped on the page converts as if chosen, any script in its name', async () => {
     await open();
-    const { said } = await act(() => tab.drop([join(files, 'game1.sgm')]));
-    assert.deepEqual(said, sv0.said);
+    const { said } = await act(() => tab.drop([join(files, 'игра café10.sgm')]));
+    assert.deepEqual(said, ['игра café10.sgm -> игра café.sv0']);
     const got = await fetchDownload();
-    assert.equal(got.name, 'game.sv0');
+    assert.equal(got.name, 'игра café.sv0');
     assertSameSv0(got.bytes, sv0.file('game.sv0'));
   }],
   ['several files at once give one .zip, and the batch line of the command line', async () => {
@@ -216,6 +217,15 @@ const cases = [
     assert.deepEqual(Object.keys(entries).sort(), ['flash.sv0', 'game.sv0']);
     assertSameSv0(entries['game.sv0'], expected.file('game.sv0'));
     assertSameSv0(entries['flash.sv0'], expected.file('flash.sv0'));
+  }],
+  ['a .sgm and a .sv0 chosen together: the .sv0 waits for its cartridge and keeps what came before', async () => {
+    await open();
+    assert.equal((await choose('#state-file', ['game1.sgm', 'game.sv0'])).state, 'asking');
+    const { said } = await choose('#cartridge-file', ['game.gba']);
+    assert.deepEqual(said, [...sv0.said, ...based.said, '2 converted, 0 failed']);
+    const entries = unzip((await fetchDownload()).bytes);
+    assertSameSv0(entries['game.sv0'], sv0.file('game.sv0'));
+    assert.deepEqual(gunzipSync(entries['game1.sgm']), inflated(based.file('game1.sgm')));
   }],
   ['the page is driven by the keyboard alone: Tab reaches both file choosers', async () => {
     await open();
