@@ -41,6 +41,14 @@ VANTRIXER_PACKAGING_PACKAGES=(
   xdg-utils libfile-mimeinfo-perl
 )
 
+# The web page (scripts/web, scripts/test --web): Debian's emscripten, which compiles the library
+# to WebAssembly offline; dpkg-dev, with which apt-get unpacks zlib's Debian source for it (the
+# compiler's own ports would download); node for the tests' driver and the server; and chromium,
+# headless, in which the page's tests run.
+VANTRIXER_WEB_PACKAGES=(
+  emscripten dpkg-dev nodejs chromium zip
+)
+
 vantrixer_missing_packages() {
   local package
   for package in "$@"; do
@@ -63,7 +71,8 @@ vantrixer_install() {
   echo "Installing: $(echo $missing)"
   $sudo apt-get update -q
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+  # Another apt on a shared machine holds the lock for a while: wait for it rather than fail.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends $missing
 }
 
 vantrixer_jobs() {

@@ -3,6 +3,7 @@
 
 #include "formats/scratch_buffer.h"
 #include "formats/vantrix_file.h"
+#include "formats/vba_file.h"
 #include "translate/translate.h"
 
 namespace vantrixer {
@@ -35,6 +36,16 @@ Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded, Re
         return read;
     }
     return loadState(bytes, loaded, check);
+}
+
+Outcome loadState(std::span<const std::uint8_t> content, LoadedState& loaded, ReadCheck check)
+{
+    return loadState(FileBytes::whole(content), loaded, check);
+}
+
+Outcome detectStateFormat(std::span<const std::uint8_t> content, DetectedFormat& detected)
+{
+    return detectStateFormat(FileBytes::whole(content), detected);
 }
 
 }  // namespace vantrixer
