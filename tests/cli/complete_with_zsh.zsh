@@ -5,7 +5,7 @@
 zmodload zsh/zpty
 zpty z zsh -f -i
 zpty -w z "PROMPT= ; fpath=($1 \$fpath); autoload -U compinit; compinit -u -D"
-zpty -w z 'compadd () { builtin compadd -O __hits "$@"; (( $#__hits )) && print -rl -- "<hit>"${^__hits}; builtin compadd "$@" }'
+zpty -w z 'compadd () { builtin compadd -O __hits "$@"; (( $#__hits )) && print -rl -- "<h""it>"${^__hits}; builtin compadd "$@" }'
 zpty -w z "zstyle ':completion:*' list-prompt ''; zstyle ':completion:*' menu no; bindkey '^I' complete-word"
 zpty -w z "$2"$'\t'
 zpty -w z $'\C-u'"print '<done>'"

@@ -15,7 +15,7 @@ export class Browser {
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--disable-default-apps', '--disable-extensions', '--mute-audio', `--window-size=${width},${height}`,
       'about:blank',
-    ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    ], { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });  // a group of its own
     child.stderr.on('data', () => {});  // Debian's start script and the browser talk there
     const browser = new Browser(child, profile);
     await browser.ready;
@@ -83,8 +83,16 @@ export class Browser {
     } catch { /* already gone */ }
     if (this.child.exitCode === null) this.child.kill();
     await this.exited;
-    // Chromium's helper processes may still be writing into the profile as the main one ends.
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    // Chromium's helper processes may still be writing into the profile as the main one
+    // ends: the whole group goes before the profile does.
+    try {
+      process.kill(-this.child.pid, 'SIGKILL');
+    } catch { /* all gone already */ }
+    try {
+      rmSync(this.profile, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 });
+    } catch (error) {
+      console.error(`# could not remove the browser profile ${this.profile}: ${error.message}`);
+    }
   }
 }
 
