@@ -5,6 +5,7 @@
 #include "cli/diff_command.h"
 #include "cli/extract_save_command.h"
 #include "cli/info_command.h"
+#include "cli/mgba_command.h"
 #include "cli/preview_command.h"
 #include "cli/terminal_text.h"
 
@@ -21,6 +22,7 @@ constexpr const char* generalHelp =
     "Commands:\n"
     "  to-sv0 IN.sgm... [-o OUT.sv0]         convert VBA save states to .sv0\n"
     "  to-sgm IN.sv0... --rom GAME.gba       convert .sv0 save states to .sgm\n"
+    "  to-mgba STATE --rom GAME.gba          write a .sgm or .sv0 as an mGBA state (GAME.ss1)\n"
     "  convert FILE... [--rom GAME.gba]      convert each file into the other format\n"
     "  info FILE... [--json]                 show what save states hold\n"
     "  diff A B                              list the fields in which two states differ\n"
@@ -71,6 +73,12 @@ int run(std::span<const std::string> arguments, const Console& console)
     if (command == "--version") {
         std::fputs(versionText, console.out);
         return exitSuccess;
+    }
+    if (command == "to-mgba") {
+        return runToMgba(rest, console);
+    }
+    if (takesMgbaInput(command, rest)) {
+        return runFromMgba(command, rest, console);
     }
     if (command == "to-sv0") {
         return runToSv0(rest, console);

@@ -8,7 +8,7 @@
 // zero entry and then the items. The game's battery save travels as the extra of tag 2.
 
 #include "formats/file_bytes.h"
-#include "formats/mgba_record.h"
+#include "state/mgba_record.h"
 #include "state/outcome.h"
 
 #include <cstdint>

@@ -16,7 +16,7 @@
 //   0x19000   32,768   internal work memory         0x21000 256 KiB work memory
 
 #include "formats/layout_table.h"
-#include "formats/mgba_record.h"
+#include "state/mgba_record.h"
 
 #include <array>
 #include <cstddef>

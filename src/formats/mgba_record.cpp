@@ -2,7 +2,6 @@
 #include "formats/mgba_layout.h"
 #include "formats/little_endian.h"
 
-#include <new>
 
 namespace vantrixer {
 namespace {
@@ -80,11 +79,6 @@ private:
 };
 
 }  // namespace
-
-std::unique_ptr<MgbaRecord> makeMgbaRecord()
-{
-    return std::unique_ptr<MgbaRecord>(new (std::nothrow) MgbaRecord());
-}
 
 void decodeMgbaRecord(std::span<const std::uint8_t> image, MgbaRecord& record)
 {
