@@ -3,9 +3,7 @@
 #include "cli/terminal_text.h"
 #include "convert/mgba_conversion.h"
 #include "convert/state_files.h"
-#include "files/path_text.h"
-#include "translate/sound_from_registers.h"
-#include "translate/translate.h"
+#include "convert/file_edge.h"
 
 #include <filesystem>
 #include <optional>
@@ -206,18 +204,7 @@ int runFromMgba(std::string_view command, std::span<const std::string> arguments
         reportError(console, utf8Name(input) + ": " + outcome.reason());
         return exitFailure;
     }
-    Outcome written = Outcome::success();
-    if (toSgm) {
-        soundFromRegisters(*state);
-        GameTitle title{};
-        std::copy(read.file.record->title.begin(), read.file.record->title.end(), title.begin());
-        std::copy(read.file.record->gameCode.begin(), read.file.record->gameCode.end(), title.begin() + 12);
-        written = writeVbaFile(*state, output, title, TraceSink());
-    } else {
-        translateVbaToVantrix(*state);
-        written = writeVantrixFile(*state, output, TraceSink());
-    }
-    if (!written) {
+    if (Outcome written = writeMgbaStateAs(*state, read, output, toSgm); !written) {
         reportError(console, utf8Name(output) + ": " + written.reason());
         return exitFailure;
     }

@@ -8,6 +8,7 @@
 #include "picture/render_frame.h"
 #include "picture/rgb_image.h"
 #include "translate/mgba_translate.h"
+#include "translate/sound_from_registers.h"
 #include "translate/translate.h"
 
 #include <algorithm>
@@ -38,6 +39,12 @@ constexpr std::uint64_t cartridgeLimit = 32u << 20;
 
 bool isMgbaStateFile(const std::filesystem::path& fileName)
 {
+    // Only a regular file is looked into: standard input and pipes are read once, by the
+    // command that gets them.
+    std::error_code error;
+    if (fileName == "-" || !std::filesystem::is_regular_file(fileName, error)) {
+        return false;
+    }
     InputFile file;
     if (!InputFile::open(fileName, file)) {
         return false;
@@ -65,6 +72,19 @@ Outcome readMgbaState(const std::filesystem::path& fileName, MachineState& state
                                                                : std::span<const std::uint8_t>(), state);
     read.file = std::move(file);
     return Outcome::success();
+}
+
+Outcome writeMgbaStateAs(MachineState& state, const MgbaRead& read, const std::filesystem::path& output, bool toSgm)
+{
+    if (!toSgm) {
+        translateVbaToVantrix(state);
+        return writeVantrixFile(state, output, TraceSink());
+    }
+    soundFromRegisters(state);
+    GameTitle title{};
+    std::copy(read.file.record->title.begin(), read.file.record->title.end(), title.begin());
+    std::copy(read.file.record->gameCode.begin(), read.file.record->gameCode.end(), title.begin() + 12);
+    return writeVbaFile(state, output, title, TraceSink());
 }
 
 std::filesystem::path mgbaOutputName(const std::filesystem::path& cartridge, int slot)

@@ -30,6 +30,10 @@ struct MgbaWriteResult {
     std::vector<std::string> notCarried;
 };
 
+// Writes a state read by readMgbaState as a `.sgm` (its sound rebuilt from the sound
+// registers, titled from the record) or as a `.sv0`.
+Outcome writeMgbaStateAs(MachineState& state, const MgbaRead& read, const std::filesystem::path& output, bool toSgm);
+
 // Reads a `.sgm` or `.sv0` (told by its content) and the cartridge image, and writes the
 // state as mGBA's PNG state file with the battery save as an extra item.
 MgbaWriteResult convertToMgba(MachineState& state, const std::filesystem::path& input,
