@@ -3,12 +3,15 @@
 # as Debian's policy asks: gzip -9 with neither name nor time stamp, so builds are repeatable.
 find_program(VANTRIXER_GZIP gzip REQUIRED)
 
-set(vantrixer_man_pages
-  ${PROJECT_SOURCE_DIR}/src/cli/vantrixer-cli.1
-  ${PROJECT_SOURCE_DIR}/src/app/vantrixer.1
-  ${PROJECT_SOURCE_DIR}/src/thumbnailer/vantrixer-thumbnailer.1)
 set(vantrixer_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/vantrixer)
 set(vantrixer_documents_dir ${PROJECT_BINARY_DIR}/documents)
+# The man pages carry the version of project().
+set(vantrixer_man_pages)
+foreach(page src/cli/vantrixer-cli.1 src/app/vantrixer.1 src/thumbnailer/vantrixer-thumbnailer.1)
+  get_filename_component(name ${page} NAME)
+  configure_file(${PROJECT_SOURCE_DIR}/${page} ${vantrixer_documents_dir}/${name} @ONLY)
+  list(APPEND vantrixer_man_pages ${vantrixer_documents_dir}/${name})
+endforeach()
 
 # The copyright file holds the licence's terms as a field: each line indented by one space,
 # an empty line as " .".

@@ -5,6 +5,7 @@
 # platform plugins are named besides, as nothing links them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vantrixer)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})  # the one version, as the programs show it
 set(CPACK_PACKAGE_VENDOR "The Vantrixer developers")
 set(CPACK_PACKAGE_CONTACT "${VANTRIXER_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts Game Boy Advance save states between VBA (.sgm) and Vantrix (.sv0)")

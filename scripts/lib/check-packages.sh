@@ -19,7 +19,9 @@ for file in usr/bin/vantrixer usr/bin/vantrixer-cli usr/bin/vantrixer-thumbnaile
   usr/share/doc/vantrixer/copyright usr/share/doc/vantrixer/changelog.gz \
   usr/share/applications/vantrixer.desktop \
   usr/share/mime/packages/vantrixer.xml usr/share/thumbnailers/vantrixer.thumbnailer \
-  usr/share/icons/hicolor/48x48/apps/vantrixer.png usr/share/icons/hicolor/scalable/apps/vantrixer.svg; do
+  usr/share/icons/hicolor/48x48/apps/vantrixer.png usr/share/icons/hicolor/scalable/apps/vantrixer.svg \
+  usr/share/bash-completion/completions/vantrixer-cli usr/share/zsh/vendor-completions/_vantrixer-cli \
+  usr/share/fish/vendor_completions.d/vantrixer-cli.fish; do
   [ -e "$scratch/deb/$file" ] || problem "$(basename "$deb") lacks /$file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)

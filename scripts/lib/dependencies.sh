@@ -20,6 +20,7 @@ VANTRIXER_TEST_PACKAGES=(
   libbenchmark-dev time
   python3 xvfb openbox xdotool imagemagick x11-utils
   shared-mime-info desktop-file-utils
+  bash zsh fish
 )
 
 # The Windows build (scripts/test --windows, scripts/package): the mingw-w64 cross compiler
@@ -38,6 +39,14 @@ VANTRIXER_WINDOWS_PACKAGES=(
 VANTRIXER_PACKAGING_PACKAGES=(
   dpkg-dev file lintian
   xdg-utils libfile-mimeinfo-perl
+)
+
+# The web page (scripts/web, scripts/test --web): Debian's emscripten, which compiles the library
+# to WebAssembly offline; dpkg-dev, with which apt-get unpacks zlib's Debian source for it (the
+# compiler's own ports would download); node for the tests' driver and the server; and chromium,
+# headless, in which the page's tests run.
+VANTRIXER_WEB_PACKAGES=(
+  emscripten dpkg-dev nodejs chromium zip
 )
 
 vantrixer_missing_packages() {
@@ -62,7 +71,8 @@ vantrixer_install() {
   echo "Installing: $(echo $missing)"
   $sudo apt-get update -q
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends $missing
+  # Another apt on a shared machine holds the lock for a while: wait for it rather than fail.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends $missing
 }
 
 vantrixer_jobs() {

@@ -13,14 +13,24 @@ std::string sentence(std::string text)
 
 }  // namespace
 
-std::string sv0WrittenText(const std::string& outputName)
+std::string sv0WrittenText(const std::string& output)
 {
-    return "Convert to Vantrix file : " + outputName + " \n";
+    return "Convert to Vantrix file : " + output + " \n";
 }
 
-std::string sgmWrittenText(const std::string& outputName)
+std::string sgmWrittenText(const std::string& output)
 {
-    return "Convert to VBA file : " + outputName + " \n";
+    return "Convert to VBA file : " + output + " \n";
+}
+
+std::string replaceQuestionText(const std::string& outputName, const std::string& folder)
+{
+    return outputName + " already exists in " + folder + ". Replace it?";
+}
+
+std::string notReplacedText(const std::string& outputName, const std::string& folder)
+{
+    return outputName + " in " + folder + " was left as it was.\nNothing was written.";
 }
 
 std::string readFailedText(const std::string& fileName, const Outcome& outcome)
@@ -32,12 +42,6 @@ std::string writeFailedText(const std::string& fileName, const Outcome& outcome)
 {
     return sentence("Could not write " + fileName + ": " + outcome.reason()) +
            "\nAn earlier file of that name was left as it was.";
-}
-
-std::string nameTooShortText(const std::string& chosenName, std::size_t charactersNeeded)
-{
-    return "The name \"" + chosenName + "\" is too short to be converted: the output is named after it, "
-           "which needs a name of at least " + std::to_string(charactersNeeded) + " characters.";
 }
 
 std::string warningsText(const std::vector<ConversionWarning>& warnings)

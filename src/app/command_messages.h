@@ -3,7 +3,6 @@
 #include "state/outcome.h"
 #include "convert/conversion.h"
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,15 +16,18 @@ inline constexpr const char* noCartridgeText = "No input ROM file..";
 inline constexpr const char* sgmToSv0ButtonText = "Load .sgm and convert into .sv0";
 inline constexpr const char* sv0ToSgmButtonText = "Load .sv0 and convert into .sgm";
 
-std::string sv0WrittenText(const std::string& outputName);  // "Convert to Vantrix file : %s \n"
-std::string sgmWrittenText(const std::string& outputName);  // "Convert to VBA file : %s \n"
+// "Convert to Vantrix file : %s \n" and "Convert to VBA file : %s \n": the output's name,
+// or its whole path when it is not in the folder of the file the user chose.
+std::string sv0WrittenText(const std::string& output);
+std::string sgmWrittenText(const std::string& output);
+
+// "game1.sgm already exists in /home/me/roms. Replace it?", and what No leads to.
+std::string replaceQuestionText(const std::string& outputName, const std::string& folder);
+std::string notReplacedText(const std::string& outputName, const std::string& folder);
 
 // "Could not read game1.sgm: the file is empty." The reason comes from the library.
 std::string readFailedText(const std::string& fileName, const Outcome& outcome);
 std::string writeFailedText(const std::string& fileName, const Outcome& outcome);
-
-// A chosen name with fewer characters than its output-name rule replaces.
-std::string nameTooShortText(const std::string& chosenName, std::size_t charactersNeeded);
 
 // The library's warning texts, one per line, for a single message box.
 std::string warningsText(const std::vector<ConversionWarning>& warnings);

@@ -1,8 +1,8 @@
 #include "app/conversion_commands.h"
 
 #include "app/command_messages.h"
-#include "convert/window_output_names.h"
 #include "convert/conversion.h"
+#include "convert/output_names.h"
 
 #include <utility>
 #include <vector>
@@ -37,9 +37,16 @@ std::string failureText(const ConversionResult& result, const ConversionRequest&
                                                     result.outcome.reason()));
     case Stage::write:
         return writeFailedText(request.output.shown, result.outcome);
+    case Stage::beforeWrite:
+        return result.outcome.reason();  // the user kept the existing file
     default:
         return readFailedText(request.input.shown, result.outcome);
     }
+}
+
+ChosenFile chosenAt(const std::filesystem::path& path)
+{
+    return {path.parent_path(), utf8Name(path.filename())};
 }
 
 }  // namespace
@@ -52,7 +59,8 @@ ConversionCommands::ConversionCommands(MachineState& state, Platform& platform, 
 
 std::optional<ChosenFile> ConversionCommands::choose(const char* pattern)
 {
-    std::optional<ChosenFile> chosen = platform_.chooseFileToOpen(pattern, folder_);
+    // A cartridge image may have another extension (.agb, .bin): all files are offered too.
+    std::optional<ChosenFile> chosen = platform_.chooseFileToOpen(pattern, folder_, pattern == std::string("*.gba"));
     if (chosen) {
         folder_ = chosen->folder;
     }
@@ -69,24 +77,47 @@ void ConversionCommands::ConvertSgmToSv0()
 void ConversionCommands::ConvertSgmToSv0(const ChosenFile& sgm)
 {
     folder_ = sgm.folder;
-    const std::optional<std::string> outputName = sv0NameFor(sgm.name);
-    if (!outputName) {
-        platform_.showMessage(nameTooShortText(sgm.name, sv0RuleReplaces));
-        return;
-    }
-    const ChosenFile output{sgm.folder, *outputName};
-    const ConversionRequest request{.direction = Direction::toSv0,
-                                    .input = {sgm.path(), sgm.name},
-                                    .output = {output.path(), output.name}};
-    const ConversionResult result = runConversion(state_, request, trace_);
+    // The command line's name: the slot number that VBA adds to the game's name is dropped.
+    const ChosenFile output = chosenAt(defaultSv0Name(sgm.path()));
+    convert({.direction = Direction::toSv0,
+             .input = {sgm.path(), sgm.name},
+             .cartridge = {},
+             .output = {output.path(), output.name},
+             .base = std::nullopt},
+            output, sgm.folder);
+}
+
+void ConversionCommands::convert(const ConversionRequest& request, const ChosenFile& output,
+                                 const std::filesystem::path& chosenFolder)
+{
+    const std::string folderShown = utf8Name(output.folder);
+    ConversionOptions options;
+    options.beforeReplacing = [&] {
+        if (platform_.askYesNo(replaceQuestionText(output.name, folderShown))) {
+            return Outcome::success();
+        }
+        return Outcome::failure(Failure::cannotCreate, notReplacedText(output.name, folderShown));
+    };
+    const ConversionResult result = runConversion(state_, request, trace_, options);
     if (!result) {
         platform_.showMessage(failureText(result, request));
         return;
     }
-    platform_.showMessage(sv0WrittenText(output.name));
-    // Told after the completion message: the conversion goes ahead, as a .sv0 cannot hold more.
-    if (!result.warnings.empty()) {
-        platform_.showMessage(warningsText(result.warnings));
+    // Named with its folder when it is not beside the file the user chose.
+    const std::string shown = output.folder == chosenFolder ? output.name : utf8Name(output.path());
+    platform_.showMessage(request.direction == Direction::toSv0 ? sv0WrittenText(shown) : sgmWrittenText(shown));
+    // Told after the completion message: the conversion went ahead. The cartridge's warning
+    // is a message of its own; the state's follow together.
+    std::vector<ConversionWarning> stateWarnings;
+    for (const ConversionWarning& warning : result.warnings) {
+        if (warning.kind == ConversionWarning::Kind::cartridgeWithoutFixedByte) {
+            platform_.showMessage(warning.text);
+        } else {
+            stateWarnings.push_back(warning);
+        }
+    }
+    if (!stateWarnings.empty()) {
+        platform_.showMessage(warningsText(stateWarnings));
     }
 }
 
@@ -107,39 +138,18 @@ void ConversionCommands::ConvertSv0ToSgm(const ChosenFile& sv0)
         return;
     }
 
-    const std::optional<std::string> outputName = sgmNameFor(sv0.name);
-    if (!outputName) {
-        platform_.showMessage(nameTooShortText(sv0.name, sgmRuleReplaces));
-        return;
-    }
+    const ChosenFile output = chosenAt(defaultSgmName(sv0.path(), cartridge->path(), firstSlot));
     // Written whole rather than through a fixed-size format buffer: names may be long.
-    trace_.write(">> sgm file = " + *outputName + "\n");
+    trace_.write(">> sgm file = " + output.name + "\n");
 
     // Read where it was chosen, not in the cartridge's folder: a same-named file there
     // would otherwise be converted instead.
-    const ChosenFile output{cartridge->folder, *outputName};
-    const ConversionRequest request{.direction = Direction::toSgm,
-                                    .input = {sv0.path(), sv0.name},
-                                    .cartridge = {cartridge->path(), cartridge->name},
-                                    .output = {output.path(), output.name}};
-    const ConversionResult result = runConversion(state_, request, trace_);
-    if (!result) {
-        platform_.showMessage(failureText(result, request));
-        return;
-    }
-    platform_.showMessage(sgmWrittenText(output.name));
-    // The cartridge's warning is a message of its own; the state's follow together.
-    std::vector<ConversionWarning> stateWarnings;
-    for (const ConversionWarning& warning : result.warnings) {
-        if (warning.kind == ConversionWarning::Kind::cartridgeWithoutFixedByte) {
-            platform_.showMessage(warning.text);
-        } else {
-            stateWarnings.push_back(warning);
-        }
-    }
-    if (!stateWarnings.empty()) {
-        platform_.showMessage(warningsText(stateWarnings));
-    }
+    convert({.direction = Direction::toSgm,
+             .input = {sv0.path(), sv0.name},
+             .cartridge = {cartridge->path(), cartridge->name},
+             .output = {output.path(), output.name},
+             .base = std::nullopt},
+            output, sv0.folder);
 }
 
 }  // namespace vantrixer::app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/platform.h"
+#include "convert/conversion.h"
 #include "state/machine_state.h"
 #include "state/trace.h"
 
@@ -21,7 +22,8 @@ public:
     ConversionCommands(MachineState& state, Platform& platform, TraceSink trace,
                        std::filesystem::path startFolder);
 
-    // `.sgm` to `.sv0`: choose the `.sgm`; the `.sv0` is written next to it.
+    // `.sgm` to `.sv0`: choose the `.sgm`; the `.sv0` is written next to it. Both commands
+    // name their output as the command line does and ask before replacing a different file.
     void ConvertSgmToSv0();
     // The same with the `.sgm` already chosen (a file dropped on the window).
     void ConvertSgmToSv0(const ChosenFile& sgm);
@@ -35,6 +37,10 @@ public:
 
 private:
     std::optional<ChosenFile> choose(const char* pattern);
+    // Runs the conversion, asking before an existing, different output is replaced, and
+    // tells the user how it ended.
+    void convert(const ConversionRequest& request, const ChosenFile& output,
+                 const std::filesystem::path& chosenFolder);
 
     MachineState& state_;
     Platform& platform_;

@@ -1,4 +1,5 @@
 #include "cli/arguments.h"
+#include "cli/suggestions.h"
 
 #include <algorithm>
 
@@ -49,7 +50,11 @@ std::optional<ParsedArguments> parseArguments(std::span<const std::string> argum
             const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
             const auto option = byLong(name);
             if (option == options.end()) {
-                error = "unknown option '--" + name + "'";
+                std::vector<std::string_view> known;
+                for (const OptionSpec& candidate : options) {
+                    known.push_back(candidate.longName);
+                }
+                error = "unknown option '--" + name + "'" + didYouMean(name, known, "--");
                 return std::nullopt;
             }
             if (!option->takesValue) {

@@ -14,7 +14,15 @@ struct OptionSpec {
     std::string_view longName;  // without the leading "--"
     char shortName;             // 0 when there is none
     bool takesValue;
+    std::string_view valueName = {};    // what the help calls the value: FILE, DIR, N
+    std::string_view description = {};  // the help's text for it, lines split by '\n'
 };
+
+// A value that names a file or a folder (checked for an unexpanded ~, completed as a path).
+inline bool namesPath(const OptionSpec& option)
+{
+    return option.valueName == "FILE" || option.valueName == "DIR";
+}
 
 struct ParsedArguments {
     std::vector<std::string> operands;
@@ -27,7 +35,8 @@ struct ParsedArguments {
 
 // GNU-style: "--name value", "--name=value", "-x value", "-xVALUE", bundled short flags, and
 // "--" ending the options (so that a file named "-game.sgm" can be given).
-// On a mistake returns nothing and sets `error` to a sentence for the user.
+// On a mistake returns nothing and sets `error` to a sentence for the user; an unknown long
+// option names the nearest known one.
 std::optional<ParsedArguments> parseArguments(std::span<const std::string> arguments,
                                               std::span<const OptionSpec> options, std::string& error);
 

@@ -11,6 +11,5 @@ namespace vantrixer::cli {
 // content.
 int runConvert(std::span<const std::string> arguments, const Console& console);
 
-extern const char* const convertHelp;
 
 }  // namespace vantrixer::cli

@@ -1,4 +1,7 @@
 #include "cli/command_support.h"
+#include "cli/command_table.h"
+#include "cli/help_text.h"
+#include "cli/unexpanded_home.h"
 #include "convert/file_edge.h"
 #include "convert/output_names.h"
 
@@ -10,18 +13,26 @@ namespace {
 constexpr unsigned maximumJobs = 1'024;
 }
 
-ParsedCommand parseCommand(std::span<const std::string> arguments, std::span<const OptionSpec> options,
-                           const char* command, const char* help, const Console& console)
+ParsedCommand parseCommand(std::span<const std::string> arguments, const char* command, const Console& console,
+                           OperandRule operands)
 {
+    const Command& spec = *findCommand(command);
     std::string error;
     ParsedCommand parsed;
-    parsed.arguments = parseArguments(arguments, options, error);
+    parsed.arguments = parseArguments(arguments, spec.options, error);
     if (!parsed.arguments) {
         parsed.exitStatus = usageError(console, command, error);
     } else if (parsed.arguments->has("help")) {
-        std::fputs(help, console.out);
+        std::fputs(commandHelp(spec).c_str(), console.out);
         parsed.arguments.reset();
-    } else if (parsed.arguments->operands.empty()) {
+    } else if (parsed.arguments->has("version")) {
+        std::fputs(versionText().c_str(), console.out);
+        parsed.arguments.reset();
+    } else if (const auto refusal = unexpandedHome(*parsed.arguments, spec.options)) {
+        reportError(console, *refusal);
+        parsed.exitStatus = exitUsage;
+        parsed.arguments.reset();
+    } else if (operands == OperandRule::atLeastOne && parsed.arguments->operands.empty()) {
         parsed.exitStatus = usageError(console, command, "no input file given");
         parsed.arguments.reset();
     }

@@ -21,8 +21,13 @@ struct ParsedCommand {
     int exitStatus = exitSuccess;
 };
 
-ParsedCommand parseCommand(std::span<const std::string> arguments, std::span<const OptionSpec> options,
-                           const char* command, const char* help, const Console& console);
+// How many operands a command takes: at least one, or a count it checks itself.
+enum class OperandRule { atLeastOne, counted };
+
+// `command` is a name in the command table, which gives its options and help. -h and -V
+// are answered here for every command, and a path left with an unexpanded ~ is refused.
+ParsedCommand parseCommand(std::span<const std::string> arguments, const char* command, const Console& console,
+                           OperandRule operands = OperandRule::atLeastOne);
 
 // "-" names no file to form an output name from, so it needs -o: the usage mistake.
 std::optional<std::string> streamUsageMistake(std::span<const std::string> inputs,

@@ -11,35 +11,8 @@
 
 namespace vantrixer::cli {
 
-const char* const diffHelp =
-    "Usage: vantrixer-cli diff [OPTION]... A B\n"
-    "Compare two save states, each a .sgm or a .sv0 (told by its content), field by\n"
-    "field. A .sv0 is first translated into the VBA emulator's form, so both are seen\n"
-    "the same way: the registers, every variable of the .sgm variable lists and the\n"
-    "memory areas. The first two lines name A and B; then each field that differs is\n"
-    "listed with A's value and B's; for a block of memory, the number of differing bytes\n"
-    "and the offset and values of the first. When both are .sgm files their version and\n"
-    "game title (all 16 bytes) are compared too. Equal states give \"no differences\".\n"
-    "A field that a .sv0 does not hold (the picture buffer, most of the sound state, the\n"
-    "EEPROM's and flash memory's own state, the second half of the flash memory, the\n"
-    "version) is marked \"(not in a .sv0)\": a round trip through a .sv0 without --base\n"
-    "gives it its initial value, which tells nothing about the game.\n"
-    "A or B named - is read from standard input.\n"
-    "\n"
-    "      --significant  leave out the fields that a .sv0 does not hold\n"
-    "  -q, --quiet        list nothing, only set the exit status\n"
-    "  -h, --help         show this help\n"
-    "\n"
-    "Exit status: 0 when the states are equal (with --significant: in every field a .sv0\n"
-    "holds), 1 when they differ, 2 for a usage error or a file that cannot be read.\n";
 
 namespace {
-
-constexpr OptionSpec diffOptions[] = {
-    {"significant", 0, false},
-    {"quiet", 'q', false},
-    {"help", 'h', false},
-};
 
 struct ShownDifference {
     std::string line;
@@ -91,16 +64,12 @@ std::string countText(std::size_t count)
 
 int runDiff(std::span<const std::string> arguments, const Console& console)
 {
-    std::string error;
-    const auto parsed = parseArguments(arguments, diffOptions, error);
-    if (!parsed) {
-        usageError(console, "diff", error);
-        return exitTrouble;
+    // A usage mistake is trouble too: exitUsage and exitTrouble are both 2.
+    const ParsedCommand command = parseCommand(arguments, "diff", console, OperandRule::counted);
+    if (!command.arguments) {
+        return command.exitStatus;
     }
-    if (parsed->has("help")) {
-        std::fputs(diffHelp, console.out);
-        return exitSuccess;
-    }
+    const auto& parsed = command.arguments;
     if (parsed->operands.size() != 2) {
         usageError(console, "diff", "give two save states to compare");
         return exitTrouble;

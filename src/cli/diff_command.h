@@ -10,7 +10,6 @@ namespace vantrixer::cli {
 // `diff A B`: the fields in which two save states of either format differ.
 int runDiff(std::span<const std::string> arguments, const Console& console);
 
-extern const char* const diffHelp;
 
 // diff's own exit status: 1 says "different", so trouble is 2, as for cmp and diff.
 inline constexpr int exitDifferent = 1;

@@ -1,3 +1,4 @@
+#include "convert/conversion.h"
 #include "convert/file_edge.h"
 #include "cli/extract_save_command.h"
 
@@ -8,44 +9,11 @@
 
 namespace vantrixer::cli {
 
-const char* const extractSaveHelp =
-    "Usage: vantrixer-cli extract-save [OPTION]... FILE\n"
-    "Write the game's battery save, the part of a save state (.sgm or .sv0) that the game\n"
-    "itself keeps, as the raw .sav file the VBA emulator writes for it. As in the\n"
-    "emulator, a game that has used its EEPROM saves the EEPROM's bytes, whatever its\n"
-    "save type; otherwise the save type says which memory that is: 1 (SRAM) gives 65,536\n"
-    "bytes, 2 (flash) the flash memory, 3 (EEPROM) the EEPROM's bytes. For 0 (not decided\n"
-    "yet), 4 and 5 (none), --type must say it. A .sv0 records\n"
-    "neither the EEPROM's size (give --size) nor the flash size, and holds only the first\n"
-    "64 KiB of a flash save. A state that no emulator writes is refused.\n"
-    "Without -o the output is written next to FILE, named after the game:\n"
-    "game1.sgm (slot 1 of game.gba) gives game.sav.\n"
-    "\n"
-    "  -o, --output FILE            write the save to FILE (- for standard output)\n"
-    "  -t, --type eeprom|sram|flash the memory the game saves to\n"
-    "      --size BYTES             the save's size: 512 or 8192 for EEPROM, 32768 or\n"
-    "                               65536 for SRAM, 65536 or 131072 for flash\n"
-    "      --unchecked              extract, with a warning, from a state that no\n"
-    "                               emulator writes\n"
-    "  -f, --force                  replace an existing output file\n"
-    "  -q, --quiet                  print nothing on success\n"
-    "  -h, --help                   show this help\n"
-    "\n"
-    "Exit status: 0 on success, 1 when nothing could be written, 2 for a usage error.\n";
-
-namespace {
-
-constexpr OptionSpec extractOptions[] = {
-    {"output", 'o', true}, {"type", 't', true},   {"size", 0, true},   {"unchecked", 0, false},
-    {"force", 'f', false}, {"quiet", 'q', false}, {"help", 'h', false},
-};
-
-}  // namespace
 
 int runExtractSave(std::span<const std::string> arguments, const Console& console)
 {
     const InterruptionGuard stopCleanly;
-    ParsedCommand parsed = parseCommand(arguments, extractOptions, "extract-save", extractSaveHelp, console);
+    ParsedCommand parsed = parseCommand(arguments, "extract-save", console);
     if (!parsed.arguments) {
         return parsed.exitStatus;
     }
@@ -97,10 +65,9 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
         return exitFailure;
     }
     if (unchecked) {
-        const StateFormat format = loaded.detected.format;
-        if (Outcome plausible = checkPlausibility(telltaleValues(*loaded.state, format)); !plausible) {
-            reportError(console, "warning: " + utf8Name(input) + ": " + plausible.reason() +
-                                     "; extracted anyway (--unchecked)");
+        if (const auto warning = implausibleStateWarning(*loaded.state, loaded.detected.format, utf8Name(input),
+                                                         "extracted")) {
+            reportError(console, "warning: " + warning->text);
         }
     }
     const BatterySave save = batterySave(loaded, request);

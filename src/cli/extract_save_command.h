@@ -11,6 +11,5 @@ namespace vantrixer::cli {
 // raw file that emulators load.
 int runExtractSave(std::span<const std::string> arguments, const Console& console);
 
-extern const char* const extractSaveHelp;
 
 }  // namespace vantrixer::cli

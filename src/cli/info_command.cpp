@@ -12,36 +12,8 @@
 
 namespace vantrixer::cli {
 
-const char* const infoHelp =
-    "Usage: vantrixer-cli info [OPTION]... FILE...\n"
-    "Show what each save state (.sgm or .sv0, told by its content) holds: its format and\n"
-    "size, for a .sgm the version and the game title (all 16 bytes: a title of up to 12\n"
-    "letters shows the game code after it, other bytes after the title show in hex), the\n"
-    "program counter, ARM or Thumb state, the processor mode, the condition flags (NZCV;\n"
-    "'-' for a clear flag), the display mode and the layers and windows it switches on,\n"
-    "what the picture shows (the layers in front somewhere, or white for a forced blank),\n"
-    "whether the EEPROM is in use, the save type as the VBA emulator numbers it (0 not\n"
-    "decided yet, 1 SRAM, 2 flash, 3 EEPROM, 5 none), the memory its battery save comes\n"
-    "from (the EEPROM once the game has used it, whatever the save type), the EEPROM and\n"
-    "flash sizes (for a 128 KiB flash also whether its second half, which a .sv0 cannot\n"
-    "carry, holds data), whether direct sound A is on, which timers run and, for each one\n"
-    "that does, its counter, its prescaler and the cycles gone by since its last step\n"
-    "(counted so for every version: a version 9 file's count of cycles left is shown\n"
-    "converted). A .sv0 records neither size.\n"
-    "A state that no emulator writes is shown too, with the reason it is not converted.\n"
-    "A FILE named - is read from standard input.\n"
-    "\n"
-    "      --json   print one JSON object per file, one per line\n"
-    "  -h, --help   show this help\n"
-    "\n"
-    "Exit status: 0 when every file was read, 1 when one could not be, 2 for a usage error.\n";
 
 namespace {
-
-constexpr OptionSpec infoOptions[] = {
-    {"json", 0, false},
-    {"help", 'h', false},
-};
 
 std::string hexWord(std::uint32_t value, int digits)
 {
@@ -225,7 +197,7 @@ void printJson(const nlohmann::json& object, std::FILE* out)
 
 int runInfo(std::span<const std::string> arguments, const Console& console)
 {
-    ParsedCommand parsed = parseCommand(arguments, infoOptions, "info", infoHelp, console);
+    ParsedCommand parsed = parseCommand(arguments, "info", console);
     if (!parsed.arguments) {
         return parsed.exitStatus;
     }

@@ -10,6 +10,5 @@ namespace vantrixer::cli {
 // `info FILE...`: what each save state holds, as text or as one JSON object per file.
 int runInfo(std::span<const std::string> arguments, const Console& console);
 
-extern const char* const infoHelp;
 
 }  // namespace vantrixer::cli

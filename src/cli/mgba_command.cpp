@@ -1,5 +1,6 @@
 #include "cli/mgba_command.h"
 
+#include "cli/help_text.h"
 #include "cli/terminal_text.h"
 #include "convert/mgba_conversion.h"
 #include "convert/state_files.h"
@@ -11,16 +12,6 @@
 
 namespace vantrixer::cli {
 namespace {
-
-constexpr const char* toMgbaHelp =
-    "Usage: vantrixer-cli to-mgba STATE --rom GAME.gba [-o OUT] [-f]\n"
-    "Write a VBA (.sgm) or Vantrix (.sv0) save state as a state file of the mGBA emulator:\n"
-    "a PNG of the screen holding the state and the battery save, named GAME.ss1 beside the\n"
-    "cartridge, where mGBA looks for slot 1.\n"
-    "\n"
-    "  --rom FILE   the game's cartridge image (mGBA checks its title and CRC-32)\n"
-    "  -o FILE      write to FILE instead\n"
-    "  -f, --force  replace an existing output file\n";
 
 struct Parsed {
     std::vector<std::filesystem::path> inputs;
@@ -121,7 +112,7 @@ int runToMgba(std::span<const std::string> arguments, const Console& console)
 {
     const Parsed parsed = parse(arguments);
     if (parsed.help) {
-        std::fputs(toMgbaHelp, console.out);
+        std::fputs(commandHelp(*findCommand("to-mgba")).c_str(), console.out);
         return exitSuccess;
     }
     if (!parsed.error.empty()) {

@@ -12,28 +12,7 @@
 
 namespace vantrixer::cli {
 
-const char* const previewHelp =
-    "Usage: vantrixer-cli preview [OPTION]... STATE...\n"
-    "Write the picture each save state (.sgm or .sv0, told by its content) shows, as a PNG\n"
-    "file: the 240 x 160 frame drawn from the state's video memory, palette, sprites and\n"
-    "display registers. Without -o or --out-dir the picture is written next to the state,\n"
-    "named after it: game1.sgm gives game1.png.\n"
-    "\n"
-    "  -o, --output FILE   write the picture to FILE (one state only)\n"
-    "      --out-dir DIR   write the pictures into DIR\n"
-    "      --scale N       enlarge each pixel to N x N, 1 to 16 (default 1)\n"
-    "  -f, --force         replace existing output files\n"
-    "  -q, --quiet         print nothing on success\n"
-    "  -h, --help          show this help\n"
-    "\n"
-    "Exit status: 0 when every picture was written, 1 when one was not, 2 for a usage error.\n";
-
 namespace {
-
-constexpr OptionSpec previewOptions[] = {
-    {"output", 'o', true}, {"out-dir", 0, true},  {"scale", 0, true},
-    {"force", 'f', false}, {"quiet", 'q', false}, {"help", 'h', false},
-};
 
 std::filesystem::path pictureName(const std::filesystem::path& input, const ParsedArguments& args)
 {
@@ -58,7 +37,7 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 
 int runPreview(std::span<const std::string> arguments, const Console& console)
 {
-    ParsedCommand parsed = parseCommand(arguments, previewOptions, "preview", previewHelp, console);
+    ParsedCommand parsed = parseCommand(arguments, "preview", console);
     if (!parsed.arguments) {
         return parsed.exitStatus;
     }

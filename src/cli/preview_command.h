@@ -7,7 +7,6 @@
 
 namespace vantrixer::cli {
 
-extern const char* const previewHelp;
 
 // vantrixer-cli preview: the picture each save state shows, as a PNG file.
 int runPreview(std::span<const std::string> arguments, const Console& console);

@@ -5,6 +5,7 @@
 #include "convert/state_files.h"
 #include "formats/scratch_buffer.h"
 #include "state/per_thread.h"
+#include "files/file_identity.h"
 #include "files/path_text.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
@@ -12,7 +13,10 @@
 #include "translate/translate.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <span>
+#include <vector>
 
 namespace vantrixer {
 namespace {
@@ -36,16 +40,6 @@ ConversionWarning unknownVersionWarning(const std::string& source, std::uint32_t
                 "may not load"};
 }
 
-// For a state read without its plausibility check: the warning that it failed it, if it did.
-std::optional<ConversionWarning> implausibleStateWarning(const MachineState& state, StateFormat format,
-                                                         const std::string& source)
-{
-    if (Outcome plausible = checkPlausibility(telltaleValues(state, format)); !plausible) {
-        return ConversionWarning{ConversionWarning::Kind::implausibleState,
-                                 source + ": " + plausible.reason() + "; converted anyway (--unchecked)"};
-    }
-    return std::nullopt;
-}
 
 // For a `.sgm` written from a state whose sound variables came from no `.sgm` and whose
 // registers have the sound on: they are rebuilt from the sound registers.
@@ -216,7 +210,7 @@ private:
             return outcome;
         }
         if (options_.unchecked) {
-            if (auto warning = implausibleStateWarning(*state_, format, file.shown)) {
+            if (auto warning = implausibleStateWarning(*state_, format, file.shown, "converted")) {
                 warnings.push_back(std::move(*warning));
             }
         }
@@ -292,23 +286,58 @@ private:
                 soundFromRegisters(*state_);
             }
         }
-        Outcome written = Outcome::success();
         if (request_.outputContent != nullptr) {
             EncodedFile encoded;
-            if (request_.direction == Direction::toSv0) {
-                encodeVantrixFile(*state_, trace_, encoded);
-            } else {
-                encodeVbaFile(*state_, title_, trace_, encoded);
-            }
+            encode(trace_, encoded);
             *request_.outputContent = encoded.joined();
-        } else if (request_.direction == Direction::toSv0) {
-            written = writeVantrixFile(*state_, request_.output.path, trace_);
-        } else {
-            written = writeVbaFile(*state_, request_.output.path, title_, trace_);
+            return;
         }
+        if (!mayReplace()) {
+            return;
+        }
+        const Outcome written = request_.direction == Direction::toSv0
+                                    ? writeVantrixFile(*state_, request_.output.path, trace_)
+                                    : writeVbaFile(*state_, request_.output.path, title_, trace_);
         if (!written) {
             fail(ConversionResult::Stage::write, written);
         }
+    }
+
+    void encode(const TraceSink& trace, EncodedFile& encoded) const
+    {
+        if (request_.direction == Direction::toSv0) {
+            encodeVantrixFile(*state_, trace, encoded);
+        } else {
+            encodeVbaFile(*state_, title_, trace, encoded);
+        }
+    }
+
+    // An existing output that would come out byte for byte the same is replaced without
+    // asking: the encoders put out the same bytes for the same state every time.
+    bool mayReplace()
+    {
+        const std::optional<FileIdentity> existing =
+            options_.beforeReplacing ? identifyFile(request_.output.path, StreamRole::output) : std::nullopt;
+        if (!existing) {
+            return true;
+        }
+        // A link or a second name of a file this conversion reads: no answer may replace it.
+        for (const NamedFile* read : {&request_.input, &request_.cartridge}) {
+            if (!read->content && !read->path.empty() && identifyFile(read->path, StreamRole::input) == existing) {
+                return fail(ConversionResult::Stage::beforeWrite,
+                            Outcome::failure(Failure::cannotCreate,
+                                             request_.output.shown + " is another name of " + read->shown +
+                                                 ", which this conversion reads, so it was not replaced.\n"
+                                                 "Nothing was written."));
+            }
+        }
+        EncodedFile encoded;
+        encode(TraceSink(), encoded);
+        if (fileHolds(request_.output.path, encoded)) {
+            return true;
+        }
+        Outcome go = options_.beforeReplacing();
+        return go || fail(ConversionResult::Stage::beforeWrite, std::move(go));
     }
 
     MachineState* state_;  // none when only judging
@@ -362,6 +391,16 @@ std::vector<ConversionWarning> sv0CarryWarnings(const MachineState& state, const
     return warnings;
 }
 
+std::optional<ConversionWarning> implausibleStateWarning(const MachineState& state, StateFormat format,
+                                                         const std::string& source, const char* doneAnyway)
+{
+    if (Outcome plausible = checkPlausibility(telltaleValues(state, format)); !plausible) {
+        return ConversionWarning{ConversionWarning::Kind::implausibleState, source + ": " + plausible.reason() + "; " +
+                                                                                doneAnyway + " anyway (--unchecked)"};
+    }
+    return std::nullopt;
+}
+
 ConversionResult runConversion(MachineState& state, const ConversionRequest& request, const TraceSink& trace,
                                const ConversionOptions& options)
 {
@@ -377,7 +416,12 @@ ConversionResult convertVbaToVantrix(MachineState& state, const std::filesystem:
                                      const std::filesystem::path& sv0, const TraceSink& trace,
                                      const ConversionOptions& options)
 {
-    return runConversion(state, {.direction = Direction::toSv0, .input = namedAsGiven(sgm), .output = namedAsGiven(sv0)},
+    return runConversion(state,
+                         {.direction = Direction::toSv0,
+                          .input = namedAsGiven(sgm),
+                          .cartridge = {},
+                          .output = namedAsGiven(sv0),
+                          .base = std::nullopt},
                          trace, options);
 }
 
@@ -390,7 +434,8 @@ ConversionResult convertVantrixToVba(MachineState& state, const std::filesystem:
                          {.direction = Direction::toSgm,
                           .input = namedAsGiven(sv0),
                           .cartridge = namedAsGiven(cartridge),
-                          .output = namedAsGiven(sgm)},
+                          .output = namedAsGiven(sgm),
+                          .base = std::nullopt},
                          trace, options);
 }
 

@@ -89,6 +89,12 @@ struct ConversionOptions {
     // stops the conversion (the command line refuses an existing output here, so that what is
     // wrong with an input is said first). Its reason is a whole sentence.
     std::function<Outcome()> beforeWrite = {};
+    // Asked once the state has been translated, only when the output is an existing file
+    // that holds other bytes than the ones about to be written (the window asks the user
+    // here): a failure stops the conversion with nothing written (failedAt beforeWrite).
+    // An output that would come out byte for byte the same is written without asking; one
+    // that is the input or the cartridge under another name is refused without asking.
+    std::function<Outcome()> beforeReplacing = {};
 };
 
 ConversionResult runConversion(MachineState& state, const ConversionRequest& request, const TraceSink& trace,
@@ -116,6 +122,11 @@ struct KindAdvice {
 };
 std::string failureLine(const ConversionResult& result, const ConversionRequest& request,
                         const KindAdvice& advice);
+
+// For a state read without its plausibility check (--unchecked): the warning that it failed
+// it, if it did, saying what was done anyway ("converted", "extracted").
+std::optional<ConversionWarning> implausibleStateWarning(const MachineState& state, StateFormat format,
+                                                         const std::string& source, const char* doneAnyway);
 
 // The VBA emulator writes these versions of the layout.
 bool isKnownSgmVersion(std::uint32_t version);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <cerrno>
 
 namespace vantrixer {
@@ -194,6 +195,25 @@ Outcome readCartridgeTitle(const std::filesystem::path& cartridge, GameTitle& ti
     }
     title = header.title;
     return Outcome::success();
+}
+
+bool fileHolds(const std::filesystem::path& fileName, EncodedFile& content)
+{
+    InputFile file;
+    if (!InputFile::open(fileName, file) || file.size() != content.size()) {
+        return false;
+    }
+    std::vector<std::uint8_t> read;
+    std::uint64_t at = 0;
+    for (const std::span<const std::uint8_t> piece : content.pieces()) {
+        read.resize(piece.size());
+        if (file.readAt(at, read.data(), read.size()) != static_cast<long long>(read.size()) ||
+            !std::equal(piece.begin(), piece.end(), read.begin())) {
+            return false;
+        }
+        at += piece.size();
+    }
+    return true;
 }
 
 Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected)

@@ -43,6 +43,9 @@ Outcome readCartridgeStart(const std::filesystem::path& cartridge, ScratchBuffer
 Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName, const GameTitle& title,
                      const TraceSink& trace);
 
+// Whether the file holds exactly these bytes; false when it cannot be read.
+bool fileHolds(const std::filesystem::path& fileName, EncodedFile& content);
+
 // Which kind of save state the file is, told by its content.
 Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected);
 

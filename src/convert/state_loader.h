@@ -6,7 +6,9 @@
 #include "state/machine_state.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <span>
 
 namespace vantrixer {
 
@@ -24,5 +26,12 @@ struct LoadedState {
 // any state as it is, commands that act on one refuse such a state.
 Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded,
                   ReadCheck check = ReadCheck::none);
+// The same for a file's bytes that the front end holds.
+Outcome loadState(FileBytes file, LoadedState& loaded, ReadCheck check = ReadCheck::none);
+// The same for a file whose bytes the front end holds (a file chosen on a web page).
+Outcome loadState(std::span<const std::uint8_t> content, LoadedState& loaded, ReadCheck check = ReadCheck::none);
+
+// Which kind of save state the bytes are, told by their content as `convert` tells a file's.
+Outcome detectStateFormat(std::span<const std::uint8_t> content, DetectedFormat& detected);
 
 }  // namespace vantrixer

@@ -55,7 +55,13 @@ bool platform::standardInputIsTerminal()
 
 Outcome platform::startKeepingStandardInput()
 {
+#ifdef __EMSCRIPTEN__
+    // The browser's build reads no standard input: its files come as bytes.
+    errno = ENOSYS;
+    keptInput = -1;
+#else
     keptInput = ::memfd_create("vantrixer-standard-input", MFD_CLOEXEC);
+#endif
     if (keptInput < 0) {
         return Outcome::systemFailure(Failure::cannotOpen, "cannot keep standard input", errno);
     }

@@ -14,10 +14,13 @@ inline std::filesystem::path pathFromUtf8(std::string_view text)
     return std::filesystem::path(std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
-// A name for messages: UTF-8, with "/" between folders on every system.
+// A name for messages: UTF-8, with the system's own separator between folders ("\\" on
+// Windows, also where the user typed "/"), as its other programs show names.
 inline std::string utf8Name(const std::filesystem::path& path)
 {
-    const std::u8string text = path.generic_u8string();
+    std::filesystem::path shown = path;
+    shown.make_preferred();
+    const std::u8string text = shown.u8string();
     return std::string(text.begin(), text.end());
 }
 

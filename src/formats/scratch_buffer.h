@@ -18,7 +18,8 @@ public:
     {
         if (size > capacity_) {
             bytes_.reset();
-            bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+            // Left uninitialised, as make_unique_for_overwrite would (which not every library has).
+            bytes_.reset(new std::uint8_t[size]);
             capacity_ = size;
         }
         return {bytes_.get(), size};

@@ -54,3 +54,33 @@ static_assert(dmaAddressHighHalf(dmaAddressCount - 1) < timerCounter(0));
 static_assert(timerControl(timerCount - 1) < ioRegisterCount);
 
 }  // namespace vantrixer::io_register
+
+// The sound registers, by their byte offset in the I/O memory (`ioMemory`), where both
+// emulators keep them as the game wrote them.
+namespace vantrixer::io_memory {
+
+inline constexpr std::size_t sweep1 = 0x60;
+inline constexpr std::size_t duty1 = 0x62;
+inline constexpr std::size_t envelope1 = 0x63;
+inline constexpr std::size_t frequency1 = 0x64;
+inline constexpr std::size_t control1 = 0x65;
+inline constexpr std::size_t duty2 = 0x68;
+inline constexpr std::size_t envelope2 = 0x69;
+inline constexpr std::size_t frequency2 = 0x6C;
+inline constexpr std::size_t control2 = 0x6D;
+inline constexpr std::size_t select3 = 0x70;
+inline constexpr std::size_t length3 = 0x72;
+inline constexpr std::size_t level3 = 0x73;
+inline constexpr std::size_t frequency3 = 0x74;
+inline constexpr std::size_t control3 = 0x75;
+inline constexpr std::size_t length4 = 0x78;
+inline constexpr std::size_t envelope4 = 0x79;
+inline constexpr std::size_t frequency4 = 0x7C;
+inline constexpr std::size_t control4 = 0x7D;
+inline constexpr std::size_t volumes = 0x80;
+inline constexpr std::size_t panning = 0x81;
+inline constexpr std::size_t directSoundControl = 0x82;
+inline constexpr std::size_t masterControl = 0x84;
+inline constexpr std::size_t waveRam = 0x90;
+
+}  // namespace vantrixer::io_memory

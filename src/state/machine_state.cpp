@@ -25,7 +25,8 @@ void storeMemoryMapAddresses(MachineState& state)
 {
     for (const MemoryAreaRow& row : memoryAreaRows) {
         if (row.memoryMapEntry >= 0) {
-            state.core.memoryMap[static_cast<std::size_t>(row.memoryMapEntry)][0] = (state.*row.area).addressWord();
+            const auto entry = static_cast<std::size_t>(row.memoryMapEntry);
+            state.core.memoryMap[entry][0] = memoryMapAddressWords[entry];
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace vantrixer {
 
@@ -161,7 +162,32 @@ inline constexpr std::array<MemoryAreaRow, 8> memoryAreaRows{{
 // map. False when memory runs out; no conversion may run on a state without its areas.
 bool createMemoryAreas(MachineState& state);
 
-// Stores the area addresses in the first words of memory-map entries 0 and 2 to 7.
+// The first words of memory-map entries 0 to 7, by entry. The emulator keeps its own
+// process's addresses of systemRom, workRam, internalRam, ioMemory, paletteRam, videoRam and
+// objectRam there and no reader uses them; fixed words of that shape (non-zero, distinct,
+// page-aligned, as if the areas lay one after another in the order they are allocated) keep
+// written files the same from run to run, thread to thread and machine to machine, and say
+// nothing about this process's memory. Entry 1 has no area.
+inline constexpr std::array<std::uint32_t, 8> memoryMapAddressWords = [] {
+    constexpr std::uint32_t base = 0x0200'0000;
+    constexpr std::uint32_t page = 0x1000;
+    // Entries in the order the areas are allocated, with their sizes; 8 is the pixel
+    // buffer, which has no entry but takes its place.
+    constexpr std::pair<std::size_t, std::size_t> inOrder[] = {
+        {3, internalRamSize}, {5, paletteRamSize}, {2, workRamSize}, {6, videoRamSize},
+        {7, objectRamSize},   {8, pixelBufferSize}, {4, ioMemorySize}, {0, systemRomSize}};
+    std::array<std::uint32_t, 8> words{};
+    std::uint32_t next = base;
+    for (const auto& [entry, size] : inOrder) {
+        if (entry < words.size()) {
+            words[entry] = next;
+        }
+        next += static_cast<std::uint32_t>((size + page - 1) / page * page);
+    }
+    return words;
+}();
+
+// Stores memoryMapAddressWords in the first words of memory-map entries 0 and 2 to 7.
 void storeMemoryMapAddresses(MachineState& state);
 
 // A state with its initial values and its memory areas; null when memory runs out.

@@ -13,9 +13,4 @@ bool MemoryArea::create()
     return data_ != nullptr;
 }
 
-std::uint32_t MemoryArea::addressWord() const
-{
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(data_.get()));
-}
-
 }  // namespace vantrixer

@@ -21,10 +21,6 @@ public:
     std::span<std::uint8_t> bytes() { return {data_.get(), exists() ? size_ : 0}; }
     std::span<const std::uint8_t> bytes() const { return {data_.get(), exists() ? size_ : 0}; }
 
-    // The low 32 bits of the address at which this process holds the area; the `.sv0`
-    // memory map records it.
-    std::uint32_t addressWord() const;
-
 private:
     std::size_t size_;
     std::unique_ptr<std::uint8_t[]> data_;

@@ -1,5 +1,7 @@
 #include "translate/sound_from_registers.h"
 
+#include "state/io_registers.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -65,30 +67,8 @@ enum ToneWord : std::size_t {
     sweepStep = 13,
 };
 
-// Register offsets in I/O memory.
-constexpr std::size_t sweep1 = 0x60;
-constexpr std::size_t duty1 = 0x62;
-constexpr std::size_t envelope1 = 0x63;
-constexpr std::size_t frequency1 = 0x64;
-constexpr std::size_t control1 = 0x65;
-constexpr std::size_t duty2 = 0x68;
-constexpr std::size_t envelope2 = 0x69;
-constexpr std::size_t frequency2 = 0x6C;
-constexpr std::size_t control2 = 0x6D;
-constexpr std::size_t select3 = 0x70;
-constexpr std::size_t length3 = 0x72;
-constexpr std::size_t level3 = 0x73;
-constexpr std::size_t frequency3 = 0x74;
-constexpr std::size_t control3 = 0x75;
-constexpr std::size_t length4 = 0x78;
-constexpr std::size_t envelope4 = 0x79;
-constexpr std::size_t frequency4 = 0x7C;
-constexpr std::size_t control4 = 0x7D;
-constexpr std::size_t volumes = 0x80;
-constexpr std::size_t panning = 0x81;
-constexpr std::size_t directSoundControl = 0x82;
-constexpr std::size_t masterControl = 0x84;
-constexpr std::size_t waveRam = 0x90;
+using namespace io_memory;
+
 constexpr std::size_t waveBankBytes = 16;
 
 constexpr std::int32_t toneMagic = 0x60000000;  // channels 1 and 2: skip = magic / (2048 - f)

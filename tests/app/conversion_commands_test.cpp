@@ -29,7 +29,8 @@ std::set<std::string> filesUnder(const fs::path& root)
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file()) {
-            files.insert(utf8Name(entry.path().lexically_relative(root)));
+            const std::u8string name = entry.path().lexically_relative(root).generic_u8string();
+            files.insert(std::string(name.begin(), name.end()));
         }
     }
     return files;
@@ -82,7 +83,6 @@ protected:
 
         const auto sgmState = variedState(1);
         writeSgm(*sgmState, root / "saves/game1.sgm", root / "roms/play.gba");
-        fs::copy_file(root / "saves/game1.sgm", root / "saves/a.sg");
         fs::copy_file(root / "saves/game1.sgm", root / "saves/locked1.sgm");
         fs::create_directory(root / "saves/locked.sv0");  // in the way of the output
         std::vector<std::uint8_t> sgm = readBytes(root / "saves/game1.sgm");
@@ -92,7 +92,6 @@ protected:
         auto sv0State = variedState(2);
         translateVbaToVantrix(*sv0State);
         ASSERT_TRUE(writeVantrixFile(*sv0State, root / "saves/play.sv0", TraceSink()));
-        fs::copy_file(root / "saves/play.sv0", root / "saves/a.s");
         writeBytes(root / "saves/huge.sv0", std::vector<std::uint8_t>(600'000, 0x11));
         // States that no emulator writes, each in the other's place too.
         auto odd = variedState(4);
@@ -135,7 +134,7 @@ struct FlowCase {
 const std::string openSgm = "open *.sgm in .";
 const std::string openSv0 = "open *.sv0 in .";
 const std::string selectCartridge = "message Now, select cartridge(ROM) file ";
-const std::string openGba = "open *.gba in saves";
+const std::string openGba = "open *.gba or all in saves";
 const std::string soundRebuilt = "message play.sv0: a .sv0 file does not hold the VBA emulator's own sound state: ...";
 
 const FlowCase flowCases[] = {
@@ -155,8 +154,6 @@ const FlowCase flowCases[] = {
      {openSgm, "message Could not read play.sv0: it is a Vantrix save state (.sv0), not a VBA one: use "
                "\"Load .sv0 and convert into .sgm\".\nNothing was written."},
      {}, true},
-    {"SgmNameTooShort", Run::sgmToSv0, nullptr, {"saves/a.sg"},
-     {openSgm, "message The name \"a.sg\" is too short to be converted: ..."}, {}, true},
     {"Sv0WriteFails", Run::sgmToSv0, nullptr, {"saves/locked1.sgm"},
      {openSgm, "message Could not write locked.sv0: ..."}, {}, false},
     {"Sv0DialogCancelled", Run::sv0ToSgm, nullptr, {std::nullopt}, {openSv0}, {}, true},
@@ -164,7 +161,7 @@ const FlowCase flowCases[] = {
      {openSv0, selectCartridge, openGba, "message No input ROM file.."}, {}, true},
     {"Sv0Converted", Run::sv0ToSgm, nullptr, {"saves/play.sv0", "roms/play.gba"},
      {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
-      "message Convert to VBA file : play1.sgm \n", soundRebuilt},
+      "message Convert to VBA file : ...play1.sgm \n", soundRebuilt},
      {"roms/play1.sgm"}, false},
     {"Sv0TooLarge", Run::sv0ToSgm, nullptr, {"saves/huge.sv0", "roms/play.gba"},
      {openSv0, selectCartridge, openGba, "trace >> sgm file = huge1.sgm",
@@ -185,7 +182,7 @@ const FlowCase flowCases[] = {
      {}, true},
     {"CartridgeWithoutFixedByte", Run::sv0ToSgm, nullptr, {"saves/play.sv0", "roms/odd.gba"},
      {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
-      "message Convert to VBA file : play1.sgm \n",
+      "message Convert to VBA file : ...play1.sgm \n",
       "message odd.gba: its header lacks the byte 0x96 at offset 0xB2 that every Game Boy Advance cartridge "
       "has: it may not be one",
       soundRebuilt},
@@ -194,12 +191,10 @@ const FlowCase flowCases[] = {
      {openSv0, selectCartridge, openGba, "trace >> sgm file = play1.sgm",
       "message Could not write play1.sgm: cartridge image ..."},
      {}, false},
-    {"Sv0NameTooShort", Run::sv0ToSgm, nullptr, {"saves/a.s", "roms/play.gba"},
-     {openSv0, selectCartridge, openGba, "message The name \"a.s\" is too short to be converted: ..."}, {}, true},
     {"DroppedSgm", Run::droppedSgm, "saves/game1.sgm", {},
      {"message Convert to Vantrix file : game.sv0 \n"}, {"saves/game.sv0"}, false},
     {"DroppedSv0", Run::droppedSv0, "saves/play.sv0", {"roms/play.gba"},
-     {selectCartridge, openGba, "trace >> sgm file = play1.sgm", "message Convert to VBA file : play1.sgm \n",
+     {selectCartridge, openGba, "trace >> sgm file = play1.sgm", "message Convert to VBA file : ...play1.sgm \n",
       soundRebuilt},
      {"roms/play1.sgm"}, false},
 };
@@ -211,12 +206,16 @@ void PrintTo(const FlowCase& flow, std::ostream* out)
 
 class CommandFlowTest : public CommandsTest, public ::testing::WithParamInterface<FlowCase> {};
 
+// "..." in an expected event stands for any text.
 bool matches(const std::string& expected, const std::string& seen)
 {
-    if (expected.ends_with("...")) {
-        return seen.starts_with(expected.substr(0, expected.size() - 3));
+    const std::size_t gap = expected.find("...");
+    if (gap == std::string::npos) {
+        return seen == expected;
     }
-    return seen == expected;
+    const std::string before = expected.substr(0, gap);
+    const std::string after = expected.substr(gap + 3);
+    return seen.size() >= before.size() + after.size() && seen.starts_with(before) && seen.ends_with(after);
 }
 
 TEST_P(CommandFlowTest, ShowsWhatItShouldAndWritesOnlyItsOutput)
@@ -282,13 +281,15 @@ TEST_F(CommandsTest, AFailedReadLeavesAnEarlierOutputUntouched)
 }
 
 // game1.sgm gives game.sv0; game.sv0 with a cartridge from the same folder gives game1.sgm
-// back, replacing the first file. Each dialog opens where the last choice was made.
+// back, replacing the first file once the user has said Yes (it holds another title). Each
+// dialog opens where the last choice was made; outputs beside the chosen file are named bare.
 TEST_F(CommandsTest, ThereAndBackReplacesTheFirstFileAndEachDialogOpensAtTheLastChoice)
 {
     writeCartridge(root / "saves/game.gba", "NEWTITLE");
     platform.answer("saves/game1.sgm");
     platform.answer("saves/game.sv0");
     platform.answer("saves/game.gba");
+    platform.answerQuestion(true);
     commands.ConvertSgmToSv0();
     commands.ConvertSv0ToSgm();
 
@@ -299,6 +300,8 @@ TEST_F(CommandsTest, ThereAndBackReplacesTheFirstFileAndEachDialogOpensAtTheLast
                                      selectCartridge,
                                      openGba,
                                      "trace >> sgm file = game1.sgm",
+                                     "question game1.sgm already exists in " + utf8Name(root / "saves") +
+                                         ". Replace it?",
                                      "message Convert to VBA file : game1.sgm \n",
                                  }));
     auto check = freshState();
@@ -306,6 +309,111 @@ TEST_F(CommandsTest, ThereAndBackReplacesTheFirstFileAndEachDialogOpensAtTheLast
     ASSERT_TRUE(readVbaFile(*check, root / "saves/game1.sgm", TraceSink(), &info));
     EXPECT_EQ(info.title, "NEWTITLE");
     EXPECT_EQ(commands.folder(), root / "saves");
+}
+
+// An existing output is replaced only after Yes, and only asked about when it would change:
+// No leaves it byte for byte and says so; a file that would come out the same is written
+// without a question. Both kinds of file, over a valid save state of another game.
+struct ReplaceCase {
+    const char* name;
+    bool towardsSgm;
+    bool existingDiffers;
+    std::optional<bool> yes;  // the answer; none: no question may come
+};
+
+const ReplaceCase replaceCases[] = {
+    {"Sv0DifferentYes", false, true, true},  {"Sv0DifferentNo", false, true, false},
+    {"Sv0TheSame", false, false, std::nullopt}, {"SgmDifferentYes", true, true, true},
+    {"SgmDifferentNo", true, true, false},   {"SgmTheSame", true, false, std::nullopt},
+};
+
+void PrintTo(const ReplaceCase& replace, std::ostream* out)
+{
+    *out << replace.name;
+}
+
+class ReplaceTest : public CommandsTest, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceTest, AsksBeforeReplacingADifferentFileAndNoKeepsIt)
+{
+    const ReplaceCase& replace = GetParam();
+    const fs::path folder = root / (replace.towardsSgm ? "roms" : "saves");
+    const std::string outputName = replace.towardsSgm ? "play1.sgm" : "game.sv0";
+    const auto convert = [&] {
+        if (replace.towardsSgm) {
+            platform.answer("saves/play.sv0");
+            platform.answer("roms/play.gba");
+            commands.ConvertSv0ToSgm();
+        } else {
+            platform.answer("saves/game1.sgm");
+            commands.ConvertSgmToSv0();
+        }
+    };
+    if (replace.existingDiffers) {
+        // Another game's state of the same kind.
+        fs::copy_file(root / (replace.towardsSgm ? "saves/game1.sgm" : "saves/play.sv0"), folder / outputName);
+    } else {
+        convert();
+    }
+    const std::vector<std::uint8_t> before = readBytes(folder / outputName);
+    const std::set<std::string> filesBefore = filesUnder(root);
+    const std::size_t seen = platform.events().size();
+    if (replace.yes) {
+        platform.answerQuestion(*replace.yes);
+    }
+    convert();
+
+    std::vector<std::string> questions;
+    std::vector<std::string> messages;
+    for (std::size_t n = seen; n < platform.events().size(); ++n) {
+        const std::string& event = platform.events()[n];
+        if (event.starts_with("question ")) {
+            questions.push_back(event.substr(9));
+        } else if (event.starts_with("message ")) {
+            messages.push_back(event.substr(8));
+        }
+    }
+    const std::string folderShown = utf8Name(folder);
+    if (replace.yes) {
+        EXPECT_EQ(questions, std::vector<std::string>{outputName + " already exists in " + folderShown + ". Replace it?"});
+    } else {
+        EXPECT_EQ(questions, std::vector<std::string>{});
+    }
+    ASSERT_FALSE(messages.empty());
+    EXPECT_FALSE(platform.answersLeft());
+    EXPECT_EQ(filesUnder(root), filesBefore) << "no file more or less, no trial file left";
+    const std::vector<std::uint8_t> after = readBytes(folder / outputName);
+    if (replace.yes == false) {
+        EXPECT_EQ(messages.back(), outputName + " in " + folderShown + " was left as it was.\nNothing was written.");
+        EXPECT_EQ(after, before);
+        return;
+    }
+    // The completion message, and for a .sgm from a .sv0 with the sound on the warning that the
+    // sound is rebuilt after it.
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const std::string& message) { return message.starts_with("Convert to "); }))
+        << messages.back();
+    EXPECT_EQ(after != before, replace.existingDiffers);
+    auto check = freshState();
+    EXPECT_TRUE(replace.towardsSgm ? readVbaFile(*check, folder / outputName, TraceSink())
+                                   : readVantrixFile(*check, folder / outputName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ReplaceTest, ::testing::ValuesIn(replaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The output is the input under another name (a hard link here; a symbolic link alike):
+// no question is asked, for no answer may cost the user the file being converted.
+TEST_F(CommandsTest, AnOutputThatIsTheInputUnderAnotherNameIsRefusedWithoutAQuestion)
+{
+    fs::create_hard_link(root / "saves/game1.sgm", root / "saves/game.sv0");
+    const std::vector<std::uint8_t> before = readBytes(root / "saves/game1.sgm");
+    platform.answer("saves/game1.sgm");
+    commands.ConvertSgmToSv0();
+    EXPECT_EQ(platform.messages(),
+              std::vector<std::string>{"game.sv0 is another name of game1.sgm, which this conversion reads, so it "
+                                       "was not replaced.\nNothing was written."});
+    EXPECT_EQ(readBytes(root / "saves/game1.sgm"), before);
 }
 
 // What a `.sv0` does not carry (the picture buffer, the EEPROM size, the second half of the
@@ -336,12 +444,13 @@ TEST_P(CarryOverTest, ASgmWrittenFromASv0KeepsWhatTheSv0DoesNotCarry)
     platform.answer("roms/play.gba");
     fresh.ConvertSv0ToSgm();
     // With no .sgm before it, the sound is rebuilt from play.sv0's registers, which have it on.
+    const std::string completion = "Convert to VBA file : " + utf8Name(root / "roms" / "play1.sgm") + " \n";
     const std::vector<std::string>& messages = platform.messages();
     ASSERT_GE(messages.size(), 2u);
     if (GetParam().sgmFirst) {
-        EXPECT_EQ(messages.back(), "Convert to VBA file : play1.sgm \n");
+        EXPECT_EQ(messages.back(), completion);
     } else {
-        EXPECT_EQ(messages[messages.size() - 2], "Convert to VBA file : play1.sgm \n");
+        EXPECT_EQ(messages[messages.size() - 2], completion);
         EXPECT_TRUE(matches(soundRebuilt, "message " + messages.back())) << messages.back();
     }
 

@@ -40,6 +40,8 @@ ABOUT_OK = (178, 7, 50, 14)
 MENU_PLACES = [(137, 100, "the background"), (120, 32, "inside a group box"), (40, 8, "a text")]
 
 SV0_SIZE = 505766
+# The caption of every message box and question, the window's own.
+BOX_TITLE = "Vantrixer"
 
 
 class Watchdog(Exception):
@@ -47,8 +49,9 @@ class Watchdog(Exception):
 
 
 class Scenarios:
-    def __init__(self, display, vantrixer, cli, work):
+    def __init__(self, display, vantrixer, cli, work, artifacts):
         self.display, self.vantrixer, self.cli, self.work = display, vantrixer, cli, work
+        self.artifacts = artifacts
         self.soft_failures = []
         self.saves = os.path.join(work, "saves")
         os.makedirs(self.saves)
@@ -134,12 +137,19 @@ class Scenarios:
         program.gone(dialog, f"the file dialog of {what}")
 
     def confirm_message(self, program, what):
-        box = program.new_window(what, "vantrixer")
+        box = program.new_window(what, BOX_TITLE)
         self.display.key(box, "Return")
         program.gone(box, what)
 
     def main_window(self, program):
-        window = program.new_window("the main window", "Vantrixer")
+        # The message boxes have the same caption; the main window is the one of its size.
+        def is_main(window):
+            try:
+                DialogUnits((window.width, window.height), MAIN_SIZE)
+                return True
+            except Failure:
+                return False
+        window = program.new_window("the main window", "Vantrixer", accept=is_main)
         return window, DialogUnits((window.width, window.height), MAIN_SIZE)
 
     def start(self, *arguments, cwd=None):
@@ -156,7 +166,7 @@ class Scenarios:
         window, units = self.main_window(program)
         self.click_button(window, units, SGM_BUTTON, "Load .sgm and convert into .sv0")
         self.choose_file(program, os.path.join(self.saves, "game1.sgm"), "Load .sgm and convert into .sv0")
-        box = program.new_window("the message naming the .sv0", "vantrixer")
+        box = program.new_window("the message naming the .sv0", BOX_TITLE)
         self.expect_same_state(os.path.join(self.saves, "game.sv0"), reference, "after Load .sgm")
         if os.path.getsize(os.path.join(self.saves, "game.sv0")) != SV0_SIZE:
             raise Failure("game.sv0 is not a whole .sv0")
@@ -177,7 +187,7 @@ class Scenarios:
         self.choose_file(program, os.path.join(self.saves, "game.sv0"), "Load .sv0 and convert into .sgm")
         self.confirm_message(program, "the request to choose the cartridge")
         self.choose_file(program, os.path.join(self.saves, "game.gba"), "the cartridge")
-        box = program.new_window("the message naming the .sgm", "vantrixer")
+        box = program.new_window("the message naming the .sgm", BOX_TITLE)
         self.expect_same_state(os.path.join(self.saves, "game1.sgm"), reference, "after Load .sv0")
         self.display.key(box, "Return")
         program.gone(box, "the message naming the .sgm")
@@ -249,7 +259,7 @@ class Scenarios:
         # A .sgm by its full name: converted at once, the window stays.
         program = self.start(os.path.join(self.saves, "game1.sgm"), cwd=self.work)
         window, units = self.main_window(program)
-        box = program.new_window("the message naming the .sv0", "vantrixer")
+        box = program.new_window("the message naming the .sv0", BOX_TITLE)
         self.expect_same_state(os.path.join(self.saves, "game.sv0"), reference_sv0, "vantrixer game1.sgm")
         self.display.key(box, "Return")
         program.gone(box, "the message naming the .sv0")
@@ -260,7 +270,7 @@ class Scenarios:
         window, units = self.main_window(program)
         self.confirm_message(program, "the request to choose the cartridge")
         self.choose_file(program, os.path.join(other, "game.gba"), "the cartridge")
-        box = program.new_window("the message naming the .sgm", "vantrixer")
+        box = program.new_window("the message naming the .sgm", BOX_TITLE)
         self.expect_same_state(os.path.join(other, "game1.sgm"), reference_sgm, "vantrixer game.sv0")
         self.display.key(box, "Return")
         program.gone(box, "the message naming the .sgm")
@@ -292,6 +302,67 @@ class Scenarios:
             if sorted(os.listdir(self.saves)) != before:
                 raise Failure(f"vantrixer {' '.join(arguments)} changed the folder")
 
+    def replace_question(self):
+        """An existing, different output is replaced only after Yes; Esc and Enter keep it."""
+        self.fixtures()
+        reference = os.path.join(self.saves, "reference.sv0")
+        output = os.path.join(self.saves, "game.sv0")
+        os.rename(output, reference)
+        own = b"the user's own file, not to be lost\n" * 1000
+        with open(output, "wb") as existing:
+            existing.write(own)
+        program = self.start(cwd=self.work)
+        window, units = self.main_window(program)
+        for answer in ("Escape", "Return", "alt+y"):
+            self.click_button(window, units, SGM_BUTTON, "Load .sgm and convert into .sv0")
+            self.choose_file(program, os.path.join(self.saves, "game1.sgm"), "Load .sgm and convert into .sv0")
+            question = program.new_window(f"the question before replacing game.sv0 ({answer})", BOX_TITLE)
+            if answer == "Escape":
+                self.display.screenshot(os.path.join(self.artifacts, "replace-question.png"))
+            self.display.key(question, answer)
+            program.gone(question, f"the question ({answer})")
+            self.confirm_message(program, f"the message after {answer}")
+            with open(output, "rb") as now:
+                kept = now.read() == own
+            if answer != "alt+y" and not kept:
+                raise Failure(f"{answer} on the question replaced game.sv0")
+        self.expect_same_state(output, reference, "after Yes")
+        # The same state again: the file would not change, so nothing is asked.
+        self.click_button(window, units, SGM_BUTTON, "Load .sgm and convert into .sv0")
+        self.choose_file(program, os.path.join(self.saves, "game1.sgm"), "Load .sgm and convert into .sv0")
+        self.confirm_message(program, "the message naming the .sv0 written over the same bytes")
+        self.exit_by_click(program, window, units)
+
+        # Named on the command line, towards .sgm, over the user's own VBA state: Esc keeps it.
+        vba_state = os.path.join(self.saves, "game1.sgm")
+        before = b"\x1f\x8b the VBA emulator's own state\n" * 1000
+        with open(vba_state, "wb") as existing:
+            existing.write(before)
+        program = self.start("game.sv0", cwd=self.saves)
+        window, units = self.main_window(program)
+        self.confirm_message(program, "the request to choose the cartridge")
+        self.choose_file(program, os.path.join(self.saves, "game.gba"), "the cartridge")
+        question = program.new_window("the question before replacing game1.sgm", BOX_TITLE)
+        self.display.key(question, "Escape")
+        program.gone(question, "the question about game1.sgm")
+        self.confirm_message(program, "the message that game1.sgm was kept")
+        with open(vba_state, "rb") as now:
+            if now.read() != before:
+                raise Failure("Esc on the question replaced game1.sgm")
+        if [name for name in os.listdir(self.saves) if name.startswith(".vantrixer-")]:
+            raise Failure(f"a temporary file was left: {os.listdir(self.saves)}")
+        self.display.key(window, "Escape")
+        program.ended("Esc")
+
+    def help(self):
+        """--help and --version answer on standard output, with no display at all."""
+        env = {k: v for k, v in self.display.env.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
+        for option, expected in (("--help", "Usage: vantrixer"), ("--version", "vantrixer 1.0.0")):
+            result = subprocess.run([self.vantrixer, option], env=env, capture_output=True, text=True, timeout=30)
+            if result.returncode != 0 or not result.stdout.startswith(expected) or result.stderr:
+                raise Failure(f"vantrixer {option}: status {result.returncode}, out {result.stdout!r}, "
+                              f"err {result.stderr!r}")
+
     def exit_by_click(self, program, window, units):
         self.click_button(window, units, EXIT_BUTTON, "Exit")
         program.ended("a click on Exit")
@@ -310,7 +381,7 @@ def main():
     parser.add_argument("--cli", required=True)
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("scenario", choices=["sgm_to_sv0", "sv0_to_sgm", "cancel_paths", "about_box", "closing",
-                                             "open_with"])
+                                             "open_with", "replace_question", "help"])
     options = parser.parse_args()
     missing = [tool for tool, package in TOOLS if not shutil.which(tool)]
     if missing:
@@ -331,7 +402,9 @@ def main():
     status = 0
     try:
         display.start()
-        scenarios = Scenarios(display, os.path.abspath(options.vantrixer), os.path.abspath(options.cli), work)
+        os.makedirs(options.artifacts, exist_ok=True)
+        scenarios = Scenarios(display, os.path.abspath(options.vantrixer), os.path.abspath(options.cli), work,
+                              os.path.abspath(options.artifacts))
         try:
             getattr(scenarios, options.scenario)()
         except (Failure, Watchdog, subprocess.TimeoutExpired) as failure:

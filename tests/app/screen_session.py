@@ -228,13 +228,14 @@ class Program:
         self.process = display.spawn([binary, *arguments], "vantrixer", cwd=cwd)
         self.seen = set()
 
-    def new_window(self, what, name=None):
+    def new_window(self, what, name=None, accept=None):
         """Waits for a window of the program that was not there before."""
         def found():
             if self.process.poll() is not None:
                 raise Failure(f"vantrixer ended (status {self.process.returncode}) while waiting for {what}")
             for window in self.display.windows_of(self.process):
-                if window.id not in self.seen and (name is None or window.name == name):
+                if (window.id not in self.seen and (name is None or window.name == name) and
+                        (accept is None or accept(window))):
                     return window
             return None
         window = self.display.poll(found, what)

@@ -16,11 +16,18 @@ void ScriptedPlatform::answer(std::optional<std::string> relativePath)
     answers_.push_back(std::move(relativePath));
 }
 
+void ScriptedPlatform::answerQuestion(bool yes)
+{
+    questionAnswers_.push_back(yes);
+}
+
 std::optional<app::ChosenFile> ScriptedPlatform::chooseFileToOpen(const std::string& pattern,
-                                                                 const std::filesystem::path& folder)
+                                                                 const std::filesystem::path& folder,
+                                                                 bool allFilesToo)
 {
     takeTraceLines();
-    events_.push_back("open " + pattern + " in " + folder.lexically_relative(root_).string());
+    events_.push_back("open " + pattern + (allFilesToo ? " or all" : "") + " in " +
+                      folder.lexically_relative(root_).string());
     if (answers_.empty()) {
         ADD_FAILURE() << "a file dialog that the script did not expect: " << pattern;
         return std::nullopt;
@@ -30,14 +37,27 @@ std::optional<app::ChosenFile> ScriptedPlatform::chooseFileToOpen(const std::str
     if (!next) {
         return std::nullopt;
     }
-    const std::filesystem::path chosen = root_ / *next;
-    return app::ChosenFile{chosen.parent_path(), chosen.filename().string()};
+    const std::filesystem::path chosen = root_ / pathFromUtf8(*next);
+    return app::ChosenFile{chosen.parent_path(), utf8Name(chosen.filename())};
 }
 
 void ScriptedPlatform::showMessage(const std::string& text)
 {
     takeTraceLines();
     events_.push_back("message " + text);
+}
+
+bool ScriptedPlatform::askYesNo(const std::string& question)
+{
+    takeTraceLines();
+    events_.push_back("question " + question);
+    if (questionAnswers_.empty()) {
+        ADD_FAILURE() << "a question that the script did not expect: " << question;
+        return false;
+    }
+    const bool yes = questionAnswers_.front();
+    questionAnswers_.pop_front();
+    return yes;
 }
 
 const std::vector<std::string>& ScriptedPlatform::events()

@@ -8,6 +8,7 @@
 #include "app/qt/dialog_templates.h"
 #include "app/qt/dialog_units.h"
 #include "app/qt/dropped_file.h"
+#include "app/qt/qt_paths.h"
 #include "app/qt/start_request.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
@@ -122,6 +123,8 @@ private slots:
     void noMemoryAreasIsToldAndTheWindowDoesNotStart();
     void convertButtonDrivesTheRealFileDialogAndMessageBox();
     void aTypedPatternFiltersAndCancellingShowsNothing();
+    void theQuestionDefaultsToNo();
+    void theCartridgeDialogAlsoOffersAllFiles();
     void aboutEntryOpensTheAboutBoxAsOftenAsAsked_data();
     void aboutEntryOpensTheAboutBoxAsOftenAsAsked();
     void droppedFiles_data();
@@ -473,10 +476,56 @@ void WindowTest::convertButtonDrivesTheRealFileDialogAndMessageBox()
     QVERIFY(nonNative);
     QCOMPARE(prefilled, QStringLiteral("*.sgm"));
     QCOMPARE(message, QStringLiteral("Convert to Vantrix file : game.sv0 \n"));
-    QCOMPARE(caption, QCoreApplication::applicationName());
+    QCOMPARE(caption, QStringLiteral("Vantrixer"));
     QCOMPARE(buttons, 1);
     QCOMPARE(QFileInfo(folder_->filePath(QStringLiteral("game.sv0"))).size(), 505'766);
     QVERIFY(window.isVisible());
+}
+
+// Yes and No, No the default and the answer to Esc: neither Enter nor Esc replaces a file.
+void WindowTest::theQuestionDefaultsToNo()
+{
+    QWidget owner;
+    vantrixer::app::QtPlatform platform(&owner);
+    for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QString caption;
+        QString text;
+        bool noIsDefault = false;
+        bool noAnswersEsc = false;
+        whenOpen<QMessageBox>(failures_, [&](QMessageBox* box) {
+            caption = box->windowTitle();
+            text = box->text();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No) && box->buttons().size() == 2;
+            noAnswersEsc = box->escapeButton() == box->button(QMessageBox::No);
+            QTest::keyClick(box, static_cast<Qt::Key>(key));
+        });
+        QVERIFY(!platform.askYesNo("game1.sgm already exists in /tmp. Replace it?"));
+        QCOMPARE(caption, QStringLiteral("Vantrixer"));
+        QCOMPARE(text, QStringLiteral("game1.sgm already exists in /tmp. Replace it?"));
+        QVERIFY(noIsDefault);
+        QVERIFY(noAnswersEsc);
+    }
+    whenOpen<QMessageBox>(failures_, [&](QMessageBox* box) {
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QVERIFY(platform.askYesNo("Replace it?"));
+}
+
+// A cartridge image may be named otherwise (.agb, .bin); the save-state dialogs list their kind.
+void WindowTest::theCartridgeDialogAlsoOffersAllFiles()
+{
+    QWidget owner;
+    vantrixer::app::QtPlatform platform(&owner);
+    for (const bool allFilesToo : {true, false}) {
+        QStringList filters;
+        whenOpen<QFileDialog>(failures_, [&](QFileDialog* dialog) {
+            filters = dialog->nameFilters();
+            dialog->reject();
+        });
+        QVERIFY(!platform.chooseFileToOpen("*.gba", vantrixer::app::pathFromQt(folder_->path()), allFilesToo));
+        QCOMPARE(filters, allFilesToo ? QStringList({QStringLiteral("*.gba"), QStringLiteral("All files (*)")})
+                                      : QStringList({QStringLiteral("*.gba")}));
+    }
 }
 
 // A pattern typed into the name box filters the listing instead of being taken for a name;

@@ -100,7 +100,7 @@ TEST_F(BatchTest, OutputsOfSeveralInputsGoToTheirOwnNamesAndExistingOnesAreKept)
         runCli({"to-sv0", "game1_1.sgm", "game2_1.sgm", "game3_1.sgm", "--out-dir", "out"}, folder.path());
 
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(contains(result.err, "out/game2_.sv0: already exists; use --force to replace it"));
+    EXPECT_TRUE(contains(result.err, shownName("out/game2_.sv0") + ": already exists; use --force to replace it"));
     EXPECT_EQ(readBytes(folder / "out" / "game2_.sv0"), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(readBytes(folder / "out" / "game3_.sv0").size(), sv0Bytes);
 }
@@ -252,7 +252,7 @@ TEST(BatchToSgm, RomDirFindsEachCartridgeAndAMissingOneFailsOnlyItsFile)
     const auto written = gunzipFile(folder / "roms" / "alpha1.sgm");
     ASSERT_GE(written.size(), 20u);
     EXPECT_EQ(std::string(written.begin() + 4, written.begin() + 15), "ALPHA TITLE");
-    EXPECT_TRUE(contains(result.err, "beta.sv0: no cartridge image roms/beta.gba")) << result.err;
+    EXPECT_TRUE(contains(result.err, "beta.sv0: no cartridge image " + shownName("roms/beta.gba"))) << result.err;
     EXPECT_TRUE(contains(result.err, "1 converted, 1 failed"));
 }
 

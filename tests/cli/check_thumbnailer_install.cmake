@@ -1,5 +1,6 @@
 # Installs the build into a scratch prefix and checks that file managers find the
-# thumbnailer: the program, and its entry naming the program and both save-state types.
+# thumbnailer: the program, and its entry naming the program and both save-state types;
+# and that the command line's man page and shell completions come along.
 #   cmake -DBUILD_DIR=... -DPREFIX=... -P check_thumbnailer_install.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${PREFIX}")
@@ -10,11 +11,25 @@ if(NOT result EQUAL 0)
 endif()
 
 foreach(file bin/vantrixer-thumbnailer share/thumbnailers/vantrixer.thumbnailer share/man/man1/vantrixer-cli.1.gz
-  share/man/man1/vantrixer-thumbnailer.1.gz)
+             share/man/man1/vantrixer-thumbnailer.1.gz
+             share/bash-completion/completions/vantrixer-cli share/zsh/vendor-completions/_vantrixer-cli
+             share/fish/vendor_completions.d/vantrixer-cli.fish)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
 endforeach()
+
+# The man page names the version the programs show.
+execute_process(COMMAND gzip -dc "${PREFIX}/share/man/man1/vantrixer-cli.1.gz" OUTPUT_VARIABLE man
+                RESULT_VARIABLE unpacked)
+if(NOT unpacked EQUAL 0)
+  message(FATAL_ERROR "the man page does not unpack")
+endif()
+string(REGEX MATCH "^\\.TH VANTRIXER-CLI 1 \"[^\"]*\" \"Vantrixer ([0-9.]+)\"" header "${man}")
+execute_process(COMMAND "${PREFIX}/bin/vantrixer-cli" --version OUTPUT_VARIABLE shown)
+if(NOT shown STREQUAL "vantrixer-cli ${CMAKE_MATCH_1}\n")
+  message(FATAL_ERROR "the man page's version (${CMAKE_MATCH_1}) is not the program's: ${shown}")
+endif()
 
 # Searched in the text, not as a CMake list: the MimeType line holds semicolons.
 file(READ "${PREFIX}/share/thumbnailers/vantrixer.thumbnailer" entry)

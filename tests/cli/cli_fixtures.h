@@ -25,8 +25,8 @@ void writeSgmWithVersion(const MachineState& state, const std::filesystem::path&
 // `state` translated into the Vantrix view and written as a `.sv0` file.
 void writeSv0(MachineState& state, const std::filesystem::path& file);
 
-// A `.sv0` image with its memory map zeroed: the map records where the writing process
-// held its memory areas, so it differs from run to run (and no reader uses it).
+// A `.sv0` image with its memory map zeroed, for comparing only what a reader uses. (The
+// map's words are fixed now, so whole files compare equal too; reproducible_test does so.)
 std::vector<std::uint8_t> withoutMemoryMap(std::vector<std::uint8_t> sv0);
 
 // The names of the files in `folder`, sorted.

@@ -52,12 +52,12 @@ void expectOneErrorLine(const CommandResult& result, const std::string& file, co
     EXPECT_EQ(result.exitStatus, 1) << what << "\n" << result.err;
     EXPECT_EQ(lineCount(result.err), 1u) << what << ":\n" << result.err;
     EXPECT_TRUE(result.err.ends_with("\n")) << what;
-    EXPECT_NE(result.err.find(file), std::string::npos) << what << ": " << result.err;
+    EXPECT_NE(result.err.find(testing::shownName(file)), std::string::npos) << what << ": " << result.err;
 }
 
 std::string successLine(const std::string& input, const std::string& output)
 {
-    return input + " -> " + output + "\n";
+    return testing::shownName(input) + " -> " + testing::shownName(output) + "\n";
 }
 
 class ConvertCommands : public ::testing::Test {

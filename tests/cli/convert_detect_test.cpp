@@ -101,7 +101,7 @@ TEST_P(ConvertKind, PicksTheDirectionFromTheContentOrRefusesWithTheReason)
         return;
     }
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    EXPECT_EQ(result.out, std::string(kind.input) + " -> " + kind.output + "\n");
+    EXPECT_EQ(result.out, std::string(kind.input) + " -> " + shownName(kind.output) + "\n");
     const auto converted = readBytes(folder / kind.output);
     ASSERT_FALSE(converted.empty());
 
@@ -156,7 +156,7 @@ TEST(Convert, AMixedBatchConvertsEachFileItsOwnWay)
         runCli({"convert", "first1.sgm", "second.sv0", "third.txt", "--rom-dir", "."}, folder.path());
 
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.out, "first1.sgm -> first.sv0\nsecond.sv0 -> ./second1.sgm\n");
+    EXPECT_EQ(result.out, "first1.sgm -> first.sv0\nsecond.sv0 -> " + shownName("./second1.sgm") + "\n");
     EXPECT_TRUE(contains(result.err, "third.txt: is not a save state"));
     EXPECT_TRUE(contains(result.err, "2 converted, 1 failed"));
 }

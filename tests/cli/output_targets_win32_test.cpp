@@ -15,7 +15,8 @@ std::map<std::string, std::vector<std::uint8_t>> snapshot(const std::filesystem:
     std::map<std::string, std::vector<std::uint8_t>> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file()) {
-            files[utf8Name(entry.path().lexically_relative(folder))] = readBytes(entry.path());
+            const std::u8string name = entry.path().lexically_relative(folder).generic_u8string();
+            files[std::string(name.begin(), name.end())] = readBytes(entry.path());
         }
     }
     return files;

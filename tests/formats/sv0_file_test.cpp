@@ -56,20 +56,20 @@ protected:
     TempDir dir;
 };
 
-TEST_F(Sv0File, WrittenFileHasItsLengthAndTheAreaAddressesInTheMap)
+TEST_F(Sv0File, WrittenFileHasItsLengthAndTheFixedAreaWordsInTheMap)
 {
     const auto state = testing::variedState(31);
     ASSERT_TRUE(state);
     const Bytes file = written(*state);
     ASSERT_EQ(file.size(), fileBytes);
 
-    const std::pair<std::size_t, const MemoryArea*> addressWords[] = {
-        {848, &state->systemRom}, {864, &state->workRam},    {872, &state->internalRam},
-        {880, &state->ioMemory},  {888, &state->paletteRam}, {896, &state->videoRam},
-        {904, &state->objectRam},
+    // systemRom, workRam, internalRam, ioMemory, paletteRam, videoRam, objectRam
+    const std::pair<std::size_t, std::uint32_t> addressWords[] = {
+        {848, 0x0209'2000}, {864, 0x0200'9000}, {872, 0x0200'0000}, {880, 0x0209'1000},
+        {888, 0x0200'8000}, {896, 0x0204'9000}, {904, 0x0206'9000},
     };
-    for (const auto& [offset, area] : addressWords) {
-        EXPECT_EQ(le32At(file, offset), area->addressWord()) << "map word at " << offset;
+    for (const auto& [offset, word] : addressWords) {
+        EXPECT_EQ(le32At(file, offset), word) << "map word at " << offset;
     }
     for (std::size_t at = mapAt; at < mapEnd; at += 4) {
         const bool isAddressWord = std::any_of(std::begin(addressWords), std::end(addressWords),
@@ -232,7 +232,7 @@ TEST_F(Sv0File, ReadThenWriteReproducesTheInputExceptTheMapAndTheOnOffByte)
         }
     }
     // The file's map is skipped: the state writes its own.
-    EXPECT_EQ(le32At(output, 864), state->workRam.addressWord());
+    EXPECT_EQ(le32At(output, 864), memoryMapAddressWords[2]);
     EXPECT_EQ(le32At(output, mapAt + 8), 0u);
 }
 

@@ -67,19 +67,31 @@ TEST(MachineState, MemoryAreasHaveTheirSizes)
     EXPECT_EQ(state->pixelBuffer.bytes().size(), 156'168u);
 }
 
-TEST(MachineState, MemoryMapHoldsTheSevenAreaAddressesAndNothingElse)
+// Fixed words of the shape the emulator's own addresses have, the same in every state:
+// non-zero, distinct, page-aligned, far enough apart for each area, entries 0 and 2 to 7 only.
+TEST(MachineState, MemoryMapHoldsSevenFixedAreaWordsAndNothingElse)
 {
     const auto state = testing::freshState();
-    ASSERT_TRUE(state);
+    const auto other = testing::freshState();
+    ASSERT_TRUE(state && other);
     const auto& map = state->core.memoryMap;
-    EXPECT_EQ(map[0][0], state->systemRom.addressWord());
-    EXPECT_EQ(map[2][0], state->workRam.addressWord());
-    EXPECT_EQ(map[3][0], state->internalRam.addressWord());
-    EXPECT_EQ(map[4][0], state->ioMemory.addressWord());
-    EXPECT_EQ(map[5][0], state->paletteRam.addressWord());
-    EXPECT_EQ(map[6][0], state->videoRam.addressWord());
-    EXPECT_EQ(map[7][0], state->objectRam.addressWord());
-    EXPECT_NE(map[2][0], 0u);
+    EXPECT_EQ(map, other->core.memoryMap);
+    const std::pair<std::size_t, std::size_t> areas[] = {{0, systemRomSize}, {2, workRamSize},
+                                                         {3, internalRamSize}, {4, ioMemorySize},
+                                                         {5, paletteRamSize}, {6, videoRamSize},
+                                                         {7, objectRamSize}};
+    for (const auto& [entry, size] : areas) {
+        EXPECT_NE(map[entry][0], 0u) << "entry " << entry;
+        EXPECT_EQ(map[entry][0] % 0x1000, 0u) << "entry " << entry;
+        for (const auto& [otherEntry, otherSize] : areas) {
+            if (otherEntry != entry && map[otherEntry][0] > map[entry][0]) {
+                EXPECT_GE(map[otherEntry][0] - map[entry][0], size) << "entries " << entry << " and " << otherEntry;
+            }
+            if (otherEntry != entry) {
+                EXPECT_NE(map[otherEntry][0], map[entry][0]) << "entries " << entry << " and " << otherEntry;
+            }
+        }
+    }
     for (std::size_t n = 0; n < map.size(); ++n) {
         EXPECT_EQ(map[n][1], 0u) << "second word of entry " << n;
         if (n == 1 || n >= 8) {
@@ -111,8 +123,7 @@ TEST(MachineState, ResetGivesAFreshStateInTheSameMemory)
     EXPECT_EQ(state->workRam.bytes().data(), workRam);
     EXPECT_EQ(state->pixelBuffer.bytes().data(), pixels);
     EXPECT_TRUE(state->hasMemoryAreas());
-    EXPECT_EQ(state->core.memoryMap[2][0], state->workRam.addressWord());
-    EXPECT_EQ(state->core.memoryMap[1][0], 0u);
+    EXPECT_EQ(state->core.memoryMap, fresh->core.memoryMap);
     const auto systemRom = state->systemRom.bytes();
     EXPECT_TRUE(std::all_of(systemRom.begin(), systemRom.end(), [](std::uint8_t b) { return b == 0; }));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fcntl.h>
@@ -231,6 +232,14 @@ void writeCartridge(const std::filesystem::path& file, const std::string& title,
         image[fixedByteOffset] = 0x96;
     }
     writeBytes(file, image);
+}
+
+std::string shownName(std::string name)
+{
+#ifdef _WIN32
+    std::replace(name.begin(), name.end(), '/', '\\');
+#endif
+    return name;
 }
 
 std::filesystem::path cliBinary()

@@ -47,6 +47,10 @@ std::vector<std::uint8_t> gunzipFile(const std::filesystem::path& file);
 // header's fixed byte 0x96 at 0xB2 when it is long enough.
 void writeCartridge(const std::filesystem::path& file, const std::string& title, std::size_t size = 192);
 
+// `name` (folders split by "/") as the program's messages show it: with the system's own
+// separator, "\\" on Windows.
+std::string shownName(std::string name);
+
 // The path of the built vantrixer-cli (from the environment ctest sets).
 std::filesystem::path cliBinary();
 

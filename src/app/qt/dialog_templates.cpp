@@ -1,6 +1,7 @@
 #include "app/qt/dialog_templates.h"
 
 #include "app/command_messages.h"
+#include "vantrixer_version.h"
 
 #include <array>
 
@@ -35,7 +36,7 @@ constexpr std::array<ControlTemplate, 17> mainWindowControls{{
 
 constexpr std::array<ControlTemplate, 3> aboutBoxControls{{
     {K::picture, noControlId, "", P::icon128, {11, 17, 20, 20}},
-    {K::text, noControlId, "Vantrixer Version 1.0", P::none, {40, 10, 119, 8}},
+    {K::text, noControlId, VANTRIXER_ABOUT_TEXT, P::none, {40, 10, 119, 8}},
     {K::defaultPushButton, okButtonId, "OK", P::none, {178, 7, 50, 14}, true},
 }};
 

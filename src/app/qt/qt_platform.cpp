@@ -2,7 +2,6 @@
 
 #include "app/qt/qt_paths.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -16,7 +15,8 @@ namespace {
 // ("*.bak") shows that kind instead of being taken for a file name.
 class OpenFileDialog final : public QFileDialog {
 public:
-    OpenFileDialog(QWidget* owner, const QString& pattern, const QString& folder) : QFileDialog(owner)
+    OpenFileDialog(QWidget* owner, const QString& pattern, const QString& folder, bool allFilesToo)
+        : QFileDialog(owner)
     {
         setObjectName(QString::fromLatin1(openFileDialogName));
         setOption(QFileDialog::DontUseNativeDialog);
@@ -24,7 +24,11 @@ public:
         // Any name is accepted, also one of a file that does not exist: the read then says so.
         setFileMode(QFileDialog::AnyFile);
         setDirectory(folder);
-        setNameFilter(pattern);
+        QStringList filters{pattern};
+        if (allFilesToo) {
+            filters.append(QString::fromLatin1(allFilesFilter));
+        }
+        setNameFilters(filters);
         selectFile(pattern);
     }
 
@@ -44,9 +48,9 @@ protected:
 }  // namespace
 
 std::optional<ChosenFile> QtPlatform::chooseFileToOpen(const std::string& pattern,
-                                                       const std::filesystem::path& folder)
+                                                       const std::filesystem::path& folder, bool allFilesToo)
 {
-    OpenFileDialog dialog(owner_, QString::fromStdString(pattern), qtFromPath(folder));
+    OpenFileDialog dialog(owner_, QString::fromStdString(pattern), qtFromPath(folder), allFilesToo);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -62,13 +66,26 @@ void QtPlatform::showMessage(const std::string& text)
 {
     QMessageBox box(owner_);
     box.setObjectName(QString::fromLatin1(messageBoxName));
-    // No caption of the program's own: the desktop shows the program's name.
-    box.setWindowTitle(QCoreApplication::applicationName());
+    box.setWindowTitle(QString::fromLatin1(programTitle));
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
     box.setText(qtFromText(text));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
+}
+
+bool QtPlatform::askYesNo(const std::string& question)
+{
+    QMessageBox box(owner_);
+    box.setObjectName(QString::fromLatin1(questionBoxName));
+    box.setWindowTitle(QString::fromLatin1(programTitle));
+    box.setIcon(QMessageBox::Question);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(qtFromText(question));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 }  // namespace vantrixer::app

@@ -2,12 +2,12 @@
 
 #include "app/command_messages.h"
 #include "app/minimised_icon.h"
+#include "app/start_arguments.h"
 #include "app/win32/resource_ids.h"
 #include "app/win32/wide_text.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cwctype>
+#include <utility>
 #include <vector>
 
 namespace vantrixer::app {
@@ -16,6 +16,8 @@ namespace {
 // Posted to itself once a drop has been taken, so that the program the file came from is
 // not kept waiting while the command's dialogs are open.
 constexpr UINT convertDroppedMessage = WM_APP + 1;
+// Posted once the window is open, to tell what the command line could not be used for.
+constexpr UINT startRefusalMessage = WM_APP + 2;
 
 INT_PTR CALLBACK aboutProcedure(HWND window, UINT message, WPARAM first, LPARAM)
 {
@@ -27,12 +29,6 @@ INT_PTR CALLBACK aboutProcedure(HWND window, UINT message, WPARAM first, LPARAM)
         return TRUE;
     }
     return FALSE;
-}
-
-std::wstring lowered(std::wstring text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
-    return text;
 }
 
 }  // namespace
@@ -48,6 +44,12 @@ ConverterDialog::ConverterDialog(HINSTANCE instance, MachineState& state, TraceS
       icon_(::LoadIconW(instance, MAKEINTRESOURCEW(VANTRIXER_ICON_PROGRAM))),
       commands_(state, platform_, trace, std::filesystem::current_path())
 {
+}
+
+void ConverterDialog::openAtStart(std::string refusal, std::optional<ChosenFile> file)
+{
+    startRefusal_ = std::move(refusal);
+    dropped_ = std::move(file);
 }
 
 bool ConverterDialog::DoModal()
@@ -74,8 +76,15 @@ INT_PTR ConverterDialog::handle(UINT message, WPARAM first, LPARAM second)
     case WM_INITDIALOG:
         if (!OnInitDialog()) {
             ::EndDialog(window_, IDABORT);
+        } else if (!startRefusal_.empty()) {
+            ::PostMessageW(window_, startRefusalMessage, 0, 0);
+        } else if (dropped_) {
+            ::PostMessageW(window_, convertDroppedMessage, 0, 0);
         }
         return TRUE;  // the focus goes to the first tab stop, the .sgm button
+    case startRefusalMessage:
+        platform_.showMessage(std::exchange(startRefusal_, std::string()));
+        return TRUE;
     case WM_SYSCOMMAND:
         return OnSysCommand(static_cast<UINT>(first), second);
     case WM_PAINT:
@@ -161,21 +170,17 @@ void ConverterDialog::OnDropFiles(HDROP drop)
     // One file whose name ends in .sgm or .sv0, in any case; anything else, several files
     // included, starts nothing.
     std::optional<ChosenFile> file;
-    bool isSgm = false;
     if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
         std::vector<wchar_t> name(::DragQueryFileW(drop, 0, nullptr, 0) + 1, L'\0');
         ::DragQueryFileW(drop, 0, name.data(), static_cast<UINT>(name.size()));
         const std::filesystem::path path(std::wstring(name.data()));
-        const std::wstring extension = lowered(path.extension().wstring());
-        if (extension == L".sgm" || extension == L".sv0") {
-            isSgm = extension == L".sgm";
+        if (saveStateKindOf(path)) {
             file = ChosenFile{path.parent_path(), utf8FromWide(path.filename().wstring())};
         }
     }
     ::DragFinish(drop);
     if (file && !running_ && !dropped_) {
         dropped_ = std::move(file);
-        droppedIsSgm_ = isSgm;
         ::PostMessageW(window_, convertDroppedMessage, 0, 0);
     }
 }
@@ -187,7 +192,7 @@ void ConverterDialog::runDropped()
     }
     const ChosenFile file = *std::exchange(dropped_, std::nullopt);
     runCommand([this, &file] {
-        if (droppedIsSgm_) {
+        if (saveStateKindOf(file.path()) == SaveStateKind::sgm) {
             commands_.ConvertSgmToSv0(file);
         } else {
             commands_.ConvertSv0ToSgm(file);

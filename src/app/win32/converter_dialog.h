@@ -8,6 +8,9 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <optional>
+#include <string>
+
 namespace vantrixer::app {
 
 // The main window, built on dialog template 102: the two conversion buttons with their
@@ -19,6 +22,10 @@ public:
     ConverterDialog(HINSTANCE instance, MachineState& state, TraceSink trace);
     ConverterDialog(const ConverterDialog&) = delete;
     ConverterDialog& operator=(const ConverterDialog&) = delete;
+
+    // What the command line asked for, told or converted (as if dropped) once the window
+    // is open: a refusal, or a save state of either kind.
+    void openAtStart(std::string refusal, std::optional<ChosenFile> file);
 
     // Runs the window modally until it closes; false when it could not be created.
     bool DoModal();
@@ -47,7 +54,7 @@ private:
     Win32Platform platform_;
     ConversionCommands commands_;
     std::optional<ChosenFile> dropped_;
-    bool droppedIsSgm_ = false;
+    std::string startRefusal_;
     bool running_ = false;
 };
 

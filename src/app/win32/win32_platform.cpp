@@ -7,17 +7,10 @@
 
 namespace vantrixer::app {
 
-std::wstring applicationName()
-{
-    std::vector<wchar_t> module(32'768);
-    const DWORD length = ::GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
-    return std::filesystem::path(std::wstring(module.data(), length)).stem().wstring();
-}
-
 std::optional<ChosenFile> Win32Platform::chooseFileToOpen(const std::string& pattern,
-                                                          const std::filesystem::path& folder)
+                                                          const std::filesystem::path& folder, bool allFilesToo)
 {
-    // The name box opens holding the pattern, and the pattern is the one filter, so the
+    // The name box opens holding the pattern, and the pattern is the first filter, so the
     // listing shows the expected kind of file; any typed name is accepted, also one of a file
     // that does not exist, so that the read can say what is wrong.
     const std::wstring widePattern = wideFromUtf8(pattern);
@@ -25,6 +18,12 @@ std::optional<ChosenFile> Win32Platform::chooseFileToOpen(const std::string& pat
     filter += L'\0';
     filter += widePattern;
     filter += L'\0';
+    if (allFilesToo) {
+        filter += wideFromUtf8(allFilesFilter);
+        filter += L'\0';
+        filter += L"*";
+        filter += L'\0';
+    }
     std::vector<wchar_t> name(32'768, L'\0');
     widePattern.copy(name.data(), name.size() - 1);
     const std::wstring initialFolder = folder.wstring();
@@ -51,7 +50,14 @@ std::optional<ChosenFile> Win32Platform::chooseFileToOpen(const std::string& pat
 
 void Win32Platform::showMessage(const std::string& text)
 {
-    ::MessageBoxW(owner_, wideFromUtf8(text).c_str(), applicationName().c_str(), MB_OK);
+    ::MessageBoxW(owner_, wideFromUtf8(text).c_str(), wideFromUtf8(programTitle).c_str(), MB_OK);
+}
+
+bool Win32Platform::askYesNo(const std::string& question)
+{
+    // No is the default button; a Yes/No box has no Cancel, so Esc does not answer at all.
+    return ::MessageBoxW(owner_, wideFromUtf8(question).c_str(), wideFromUtf8(programTitle).c_str(),
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 }  // namespace vantrixer::app

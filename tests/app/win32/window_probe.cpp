@@ -6,7 +6,9 @@
 //   window-probe focus TITLE          the id of the control that has the keyboard focus
 //   window-probe syscommand TITLE ID  sends the window the system command ID
 //   window-probe exists TITLE         exit status 0 when a top-level window has that title
-// A TITLE is matched exactly, among the visible top-level windows.
+// A TITLE is matched exactly, among the visible top-level windows; the main window is
+// preferred to a box of the same title. "box:TITLE" is a box only: a window with an owner,
+// such as a message box or a question over the main window.
 #include <windows.h>
 
 #include <cstdio>
@@ -17,8 +19,9 @@
 namespace {
 
 struct Search {
-    const wchar_t* title;
-    HWND found;
+    std::wstring title;
+    HWND owned;
+    HWND unowned;
 };
 
 BOOL CALLBACK matchTitle(HWND window, LPARAM searchPointer)
@@ -26,18 +29,25 @@ BOOL CALLBACK matchTitle(HWND window, LPARAM searchPointer)
     auto* search = reinterpret_cast<Search*>(searchPointer);
     wchar_t title[512] = {};
     ::GetWindowTextW(window, title, 512);
-    if (::IsWindowVisible(window) && std::wcscmp(title, search->title) == 0) {
-        search->found = window;
-        return FALSE;
+    if (::IsWindowVisible(window) && search->title == title) {
+        HWND& slot = ::GetWindow(window, GW_OWNER) != nullptr ? search->owned : search->unowned;
+        if (slot == nullptr) {
+            slot = window;
+        }
     }
     return TRUE;
 }
 
-HWND windowTitled(const wchar_t* title)
+HWND windowTitled(const std::wstring& given)
 {
-    Search search{title, nullptr};
+    const std::wstring prefix = L"box:";
+    const bool boxOnly = given.compare(0, prefix.size(), prefix) == 0;
+    Search search{boxOnly ? given.substr(prefix.size()) : given, nullptr, nullptr};
     ::EnumWindows(matchTitle, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    if (boxOnly) {
+        return search.owned;
+    }
+    return search.unowned != nullptr ? search.unowned : search.owned;
 }
 
 void printUtf8(const std::wstring& text)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows window under wine, on its own X server with a window manager, driven with the
 # X server's mouse and keyboard where its controls show on the screen: both conversions end
-# to end, the window menu's About entry and the About box, and Exit.
+# to end, the question before an existing, different file is replaced, a save state named on
+# the command line, --help and --version, the window menu's About entry and the About box,
+# and Exit.
 #   window_test.sh VANTRIXER_EXE CLI_EXE PROBE_EXE FIXTURES_EXE
 set -euo pipefail
 app=$1 cli=$2 probe=$3 fixtures=$4
@@ -79,19 +81,44 @@ choose_file() {
   wait_for Open gone
 }
 
-# The message box shows $1 (its caption is the program's name); OK closes it.
+# The message box shows $1 (its caption is the window's, "Vantrixer"); OK closes it.
 expect_message() {
-  wait_for vantrixer || return 1
+  wait_for box:Vantrixer || return 1
   local shown
-  shown=$(probe texts vantrixer)
+  shown=$(probe texts box:Vantrixer)
   [ "$shown" = "$1" ] || fail "message \"$shown\", expected \"$1\""
-  click_control vantrixer 1
-  wait_for vantrixer gone
+  click_control box:Vantrixer 1
+  wait_for box:Vantrixer gone
+}
+
+# The question asks $1; it is answered with the key or the button $2 (Yes is control 6).
+answer_question() {
+  wait_for box:Vantrixer || return 1
+  local shown
+  shown=$(probe texts box:Vantrixer)
+  [ "$shown" = "$1" ] || fail "question \"$shown\", expected \"$1\""
+  case $2 in
+    Yes) click_control box:Vantrixer 6 ;;
+    Escape)
+      # A Yes/No box has no Cancel: Esc answers nothing, and the box stays until Enter says No.
+      xdotool key Escape
+      sleep 1
+      [ "$(probe texts box:Vantrixer)" = "$1" ] && xdotool key Return ;;
+    *) xdotool key "$2" ;;
+  esac
+  # The next box may follow at once: the question is gone when its text is.
+  for _ in $(seq 60); do
+    [ "$(probe texts box:Vantrixer)" = "$1" ] || return 0
+    sleep 0.5
+  done
+  fail "the question was not answered by $2"
 }
 
 work=$scratch/work expected=$scratch/expected
 mkdir -p "$work" "$expected"
 win "$fixtures" "$(winepath -w "$work")"
+# Messages write names with the system's own separator, "\" on Windows.
+work_shown=$(winepath -w "$work")
 cp "$work/game1.sgm" "$work/game.gba" "$expected/"
 # What the command line makes of the same files; the window's .sgm carries what the
 # earlier .sgm held beyond the .sv0, which --base gives the command line.
@@ -138,8 +165,30 @@ click_control Vantrixer 1001
 choose_file game.sv0
 expect_message "Now, select cartridge(ROM) file "
 choose_file game.gba
+# game1.sgm is there already: unless the round trip gives its very bytes, the window asks.
+cmp -s "$work/game1.sgm" "$expected/roundtrip1.sgm" ||
+  answer_question "game1.sgm already exists in $work_shown. Replace it?" Yes
 expect_message "Convert to VBA file : game1.sgm "
 cmp -s "$work/game1.sgm" "$expected/roundtrip1.sgm" || fail "game1.sgm differs from the command line's conversion"
+
+# The same .sgm once more, over a game.sv0 of the user's own: the question names the file and
+# its folder; Enter (No is the default) and Esc keep it byte for byte, Yes replaces it.
+printf 'the user%s own file\n' "'s" >"$work/game.sv0"
+cp "$work/game.sv0" "$scratch/own.sv0"
+for answer in Return Escape Yes; do
+  click_control Vantrixer 1000
+  choose_file game1.sgm
+  answer_question "game.sv0 already exists in $work_shown. Replace it?" "$answer"
+  if [ "$answer" = Yes ]; then
+    expect_message "Convert to Vantrix file : game.sv0 "
+    (cd "$work" && win "$cli" diff -q game.sv0 "$(winepath -w "$expected/game.sv0")" >/dev/null) ||
+      fail "Yes did not write the converted game.sv0"
+  else
+    expect_message "game.sv0 in $work_shown was left as it was.
+Nothing was written."
+    cmp -s "$work/game.sv0" "$scratch/own.sv0" || fail "$answer on the question replaced game.sv0"
+  fi
+done
 
 # The window menu, opened with the keyboard: its last entry, clicked with the mouse, opens
 # the About box (the box's text tells it is ours); OK closes it.
@@ -168,5 +217,40 @@ click_control Vantrixer 1
 for _ in $(seq 40); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.5; done
 kill -0 "$app_pid" 2>/dev/null && fail "Exit did not end the program"
 grep -q '^>> sgm file = game1.sgm' <(tr -d '\r' <"$scratch/trace") || fail "no trace line on standard output"
+
+# A save state named on the command line, as "Open with" and a drop on the program's icon
+# name it: a quoted name with spaces and letters beyond ASCII is converted at once, beside it.
+odd="my sävé 1.sgm"
+cp "$expected/game1.sgm" "$work/$odd"
+rm -f "$work/game.sv0"
+(cd "$work" && exec wine "$app" "$odd" >/dev/null 2>&1) &
+pids+=($!)
+app_pid=$!
+wait_for Vantrixer
+expect_message "Convert to Vantrix file : my sävé .sv0 "
+cmp -s "$work/my sävé .sv0" "$expected/game.sv0" || fail "vantrixer.exe \"$odd\" did not write \"my sävé .sv0\""
+probe syscommand Vantrixer 0xF060  # SC_CLOSE
+for _ in $(seq 40); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.5; done
+kill -0 "$app_pid" 2>/dev/null && fail "the window named on the command line did not close"
+
+# By its full Windows name, from elsewhere: game1.sgm gives game.sv0 beside it.
+cp "$expected/game1.sgm" "$work/game1.sgm"
+(cd "$scratch" && exec wine "$app" "$(winepath -w "$work")\\game1.sgm" >/dev/null 2>&1) &
+pids+=($!)
+app_pid=$!
+wait_for Vantrixer
+expect_message "Convert to Vantrix file : game.sv0 "
+cmp -s "$work/game.sv0" "$expected/game.sv0" || fail "vantrixer.exe game1.sgm did not write game.sv0"
+probe syscommand Vantrixer 0xF060
+for _ in $(seq 40); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.5; done
+
+# --help and --version: on standard output, status 0, no window.
+for option in --help --version; do
+  status=0
+  out=$(cd "$work" && wine "$app" "$option" 2>/dev/null | tr -d '\r') || status=$?
+  case $option in --help) want="Usage: vantrixer" ;; *) want="vantrixer 1.0.0" ;; esac
+  [ "$status" -eq 0 ] && [ "${out#"$want"}" != "$out" ] || fail "vantrixer.exe $option: status $status, \"$out\""
+  probe exists Vantrixer >/dev/null && fail "vantrixer.exe $option opened a window"
+done
 
 [ "$failures" -eq 0 ] && echo "window test passed" || { echo "$failures failures"; exit 1; }
