@@ -2,7 +2,6 @@
 
 #include "cli/command_table.h"
 #include "cli/help_text.h"
-#include "cli/mgba_command.h"
 #include "cli/suggestions.h"
 #include "cli/terminal_text.h"
 
@@ -82,9 +81,6 @@ int run(std::span<const std::string> arguments, const Console& console)
     }
     if (word == "help") {
         return runHelp(rest, console);
-    }
-    if (takesMgbaInput(word, rest)) {
-        return runFromMgba(word, rest, console);
     }
     if (const Command* command = findCommand(word)) {
         return command->run(rest, console);

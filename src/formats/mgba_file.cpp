@@ -212,12 +212,23 @@ const MgbaExtra* MgbaFile::extra(std::uint32_t tag) const
     return nullptr;
 }
 
+bool isMgbaPngStart(std::span<const std::uint8_t> start)
+{
+    const std::size_t n = std::min(start.size(), pngSignature.size());
+    return n >= 4 && std::equal(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(n), pngSignature.begin());
+}
+
 bool isMgbaFileStart(std::span<const std::uint8_t> start, std::uint64_t size)
 {
-    if (start.size() >= pngSignature.size() && std::equal(pngSignature.begin(), pngSignature.end(), start.begin())) {
+    if (isMgbaPngStart(start)) {
         return true;
     }
     return size >= mgbaRecordBytes && start.size() >= 4 && mgbaRecordVersionOf(start) != 0;
+}
+
+std::size_t mgbaFileReadBytes(std::uint64_t size, std::span<const std::uint8_t> start)
+{
+    return isMgbaFileStart(start, size) ? static_cast<std::size_t>(std::min<std::uint64_t>(size, stateFileReadLimit)) : 0;
 }
 
 std::uint32_t mgbaRecordVersionOf(std::span<const std::uint8_t> start)

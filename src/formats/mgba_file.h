@@ -46,6 +46,13 @@ inline constexpr std::size_t mgbaScreenWidth = 240;
 inline constexpr std::size_t mgbaScreenHeight = 160;
 inline constexpr std::size_t mgbaScreenBytes = mgbaScreenWidth * mgbaScreenHeight * 3;
 
+// Whether `start` (at least 4 of a file's first 8 bytes) is the beginning of a PNG.
+bool isMgbaPngStart(std::span<const std::uint8_t> start);
+
+// How much of a file of `size` bytes that begins with `start` the decoder looks at: all of a
+// state file up to the largest one read, none of anything else.
+std::size_t mgbaFileReadBytes(std::uint64_t size, std::span<const std::uint8_t> start);
+
 // Whether a file that starts with `start` is one of the emulator's state files: a PNG, or a
 // record at least 0x61000 bytes long whose first word is the emulator's magic.
 bool isMgbaFileStart(std::span<const std::uint8_t> start, std::uint64_t size);

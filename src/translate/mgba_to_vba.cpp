@@ -199,8 +199,8 @@ std::vector<std::string> translateMgbaToVba(const MgbaRecord& record, std::span<
     if (record.gprs[15] < 0x4000) {
         notes.push_back("the processor is inside the BIOS, whose code differs between the emulators");
     }
-    notes.push_back("the sound channels' inner state and the FIFOs' samples are the mGBA emulator's own: "
-                    "the sound is rebuilt from the sound registers");
+    // The sound's inner state is named where it is lost: in a `.sgm`, whose sound variables
+    // are then rebuilt from the registers.
     return notes;
 }
 

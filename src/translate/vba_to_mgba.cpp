@@ -1,6 +1,7 @@
 #include "state/io_registers.h"
 #include "translate/mgba_banks.h"
 #include "translate/mgba_translate.h"
+#include "translate/sound_from_registers.h"
 
 #include <algorithm>
 
@@ -177,8 +178,10 @@ std::vector<std::string> translateVbaToMgba(const MachineState& state, const Mgb
     if ((state.saveType == 2 && state.flashWord0 != 0) || (state.saveType == 3 && state.eepromWord0 != 0)) {
         notes.push_back("the save chip was in the middle of a command, which starts again");
     }
-    notes.push_back("the sound channels' inner state and the FIFOs' samples are the VBA emulator's own: "
-                    "the channels and FIFOs start empty and play on from the game's next writes");
+    if (soundRegistersShowSoundOn(state)) {
+        notes.push_back("the sound channels' inner state and the FIFOs' samples are the VBA emulator's own: "
+                        "the channels and FIFOs start empty and play on from the game's next writes");
+    }
     return notes;
 }
 
