@@ -1,4 +1,6 @@
+#include "formats/format_detection.h"
 #include "formats/mgba_file.h"
+#include "formats/sv0_layout.h"
 #include "translate/mgba_translate.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +71,33 @@ TEST(MgbaFile, DamagedFilesAreRefusedAndLeaveTheFileAsItWas)
         MgbaFile file;
         EXPECT_FALSE(decodeMgbaFile(FileBytes::whole(c.bytes), file)) << c.what;
         EXPECT_EQ(file.record, nullptr) << c.what;
+    }
+}
+
+// A .sv0's first word is a register's value, which may be anything: at a .sv0's sizes only
+// a PNG is an mGBA state.
+TEST(MgbaFile, DetectionTellsItFromTheOtherKinds)
+{
+    const std::vector<std::uint8_t> png = encodeMgbaFile(sampleFile(MgbaContainer::png), blackScreen);
+    const std::vector<std::uint8_t> raw = encodeMgbaFile(sampleFile(MgbaContainer::raw), blackScreen);
+    std::vector<std::uint8_t> sv0WithMagic(sv0FileBytes, 0);
+    std::copy_n(raw.begin(), 4, sv0WithMagic.begin());
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        StateFormat format;
+    };
+    const std::vector<Case> cases = {
+        {"a PNG", png, StateFormat::mgba},
+        {"a raw record", raw, StateFormat::mgba},
+        {"the PNG's first 4 bytes of a file that long", {png.begin(), png.begin() + 4}, StateFormat::mgba},
+        {"a .sv0 whose r0 is the magic", sv0WithMagic, StateFormat::vantrix},
+    };
+    for (const Case& c : cases) {
+        DetectedFormat detected;
+        ASSERT_TRUE(detectStateFormat({c.bytes, std::max<std::uint64_t>(c.bytes.size(), png.size())}, detected))
+            << c.what;
+        EXPECT_EQ(detected.format, c.format) << c.what;
     }
 }
 
