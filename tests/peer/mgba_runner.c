@@ -2,7 +2,9 @@
  * runs a number of frames, and saves a state (as the SDL front end does: screenshot, battery
  * save and clock) or writes the save memory. Every warning the emulator logs goes to standard
  * error, prefixed "mgba:", so that the check can tell that a state loaded without complaint.
- *   mgba_runner GAME.gba FRAMES [--load STATE] [--save STATE] [--battery OUT.sav]  */
+ * With --done it prints the number of frames run until the cartridge's SRAM holds "DONE" at
+ * offset 8 (the hash cartridge's marker), or "never".
+ *   mgba_runner GAME.gba FRAMES [--load STATE] [--save STATE] [--battery OUT.sav] [--done 1]  */
 #include <mgba/flags.h>
 #include <mgba/core/core.h>
 #include <mgba/core/log.h>
@@ -32,6 +34,7 @@ int main(int argc, char** argv)
     const char* load = NULL;
     const char* save = NULL;
     const char* battery = NULL;
+    int reportDone = 0;
     for (int i = 3; i + 1 < argc; i += 2) {
         if (!strcmp(argv[i], "--load")) {
             load = argv[i + 1];
@@ -39,6 +42,8 @@ int main(int argc, char** argv)
             save = argv[i + 1];
         } else if (!strcmp(argv[i], "--battery")) {
             battery = argv[i + 1];
+        } else if (!strcmp(argv[i], "--done")) {
+            reportDone = 1;
         }
     }
     struct mLogger logger = {.log = logWarnings};
@@ -67,8 +72,20 @@ int main(int argc, char** argv)
         vf->close(vf);
     }
     int frames = atoi(argv[2]);
+    int doneAt = -1;
     for (int i = 0; i < frames; ++i) {
         core->runFrame(core);
+        if (reportDone && doneAt < 0 && core->rawRead8(core, 0x0E000008, -1) == 'D' &&
+            core->rawRead8(core, 0x0E00000B, -1) == 'E') {
+            doneAt = i + 1;
+        }
+    }
+    if (reportDone) {
+        if (doneAt < 0) {
+            printf("never\n");
+        } else {
+            printf("%d\n", doneAt);
+        }
     }
     if (save) {
         struct VFile* vf = VFileOpen(save, O_CREAT | O_TRUNC | O_WRONLY);
