@@ -39,6 +39,10 @@ PlannedConversion planDetected(const std::filesystem::path& input, const Convers
     if (detected.format == StateFormat::vba) {
         return planConversion(input, Direction::toSv0, settings);
     }
+    // An mGBA state becomes a .sgm, titled from its own record when no cartridge is given.
+    if (detected.format == StateFormat::mgba) {
+        return planConversion(input, Direction::toSgm, settings);
+    }
     if (!settings.rom && !settings.romDir) {
         return refusedPlan(input, "is a Vantrix save state (.sv0); converting it into a .sgm needs "
                                   "the game's cartridge image: give --rom GAME.gba or --rom-dir DIR");

@@ -54,6 +54,14 @@ constexpr OptionSpec toSgmOptions[] = {
     jobs, force, strict, unchecked, conversionQuiet, trace, help, version,
 };
 
+constexpr OptionSpec toMgbaOptions[] = {
+    {"rom", 'r', true, "FILE", "the game's cartridge image (.gba): mGBA checks its title\nand CRC-32"},
+    {"rom-dir", 0, true, "DIR", "find each state's cartridge image in DIR as <game>.gba"},
+    conversionOutput, conversionOutDir,
+    {"slot", 's', true, "N", "name outputs for save slot N, 1 to 9 (default 1)"},
+    jobs, force, strict, unchecked, conversionQuiet, trace, help, version,
+};
+
 constexpr OptionSpec convertOptions[] = {
     rom, romDir, conversionOutput, conversionOutDir, slot, jobs, force, strict, unchecked, conversionQuiet,
     trace, help, version,
@@ -100,6 +108,16 @@ constexpr Command table[] = {
      "The cartridge image supplies the game title. Without -o each output is written\n"
      "into the cartridge's folder as <name of IN>N.sgm, N being the slot (default 1).\n",
      toSgmOptions, 22, conversionNotes, runToSgm},
+    {"to-mgba", "STATE... --rom GAME.gba", "convert .sgm or .sv0 states to mGBA states",
+     "Usage: vantrixer-cli to-mgba [OPTION]... STATE... (--rom GAME.gba | --rom-dir DIR)\n"
+     "Convert VBA (.sgm) or Vantrix (.sv0) save states, told by their content, into state\n"
+     "files of the mGBA emulator 0.10: a PNG of the screen holding the state and the\n"
+     "battery save, as mGBA's own windows write them. The cartridge image supplies the\n"
+     "title, game code and CRC-32 that mGBA checks. Without -o each output is written\n"
+     "beside the cartridge as <cartridge name>.ssN, N being the slot (default 1).\n"
+     "What one emulator keeps and the other has no place for (each one's sound channels'\n"
+     "inner state, a save chip's command under way) is named in a warning.\n",
+     toMgbaOptions, 22, conversionNotes, runToMgba},
     {"convert", "FILE... [--rom GAME.gba]", "convert each file into the other format",
      "Usage: vantrixer-cli convert [OPTION]... FILE...\n"
      "Convert each save state into the other emulator's format, telling the format from\n"

@@ -29,7 +29,15 @@ std::string shown(const std::filesystem::path& path)
 
 const char* kindAdvice(Direction direction)
 {
-    return direction == Direction::toSv0 ? "use to-sgm, or convert" : "use to-sv0, or convert";
+    switch (direction) {
+    case Direction::toSv0:
+        return "use to-sgm, or convert";
+    case Direction::toSgm:
+        return "use to-sv0, or convert";
+    case Direction::toMgba:
+        break;
+    }
+    return "use to-sgm or to-sv0";
 }
 
 const char* baseAdvice(Direction direction)
@@ -43,7 +51,9 @@ ConversionRequest requestOf(const PlannedConversion& plan, const ConversionSetti
     ConversionRequest request{.direction = plan.direction,
                               .input = {plan.input, shown(plan.input)},
                               .cartridge = {plan.cartridge, shown(plan.cartridge)},
-                              .output = {plan.output, shown(plan.output)}};
+                              .output = {plan.output, shown(plan.output)},
+                              .base = std::nullopt,
+                              .readsMgba = plan.direction != Direction::toMgba};
     if (settings.base) {
         request.base = NamedFile{*settings.base, shown(*settings.base)};
     }
@@ -154,7 +164,9 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
         defaultName = defaultSv0Name(input);
     } else {
         if (settings.romDir) {
-            plan.cartridge = *settings.romDir / pathFromUtf8(utf8Name(input.stem()) + ".gba");
+            plan.cartridge = direction == Direction::toMgba
+                                 ? cartridgeNamedAfter(input, *settings.romDir)
+                                 : *settings.romDir / pathFromUtf8(utf8Name(input.stem()) + ".gba");
             std::error_code error;
             if (!std::filesystem::exists(plan.cartridge, error)) {
                 plan.refusal = shown(input) + ": no cartridge image " + shown(plan.cartridge) +
@@ -163,7 +175,10 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
         } else if (settings.rom) {
             plan.cartridge = *settings.rom;
         }
-        defaultName = defaultSgmName(input, plan.cartridge, settings.slot);
+        // An mGBA state converted without a cartridge sits beside the cartridge already.
+        defaultName = direction == Direction::toMgba
+                          ? defaultMgbaName(plan.cartridge, settings.slot)
+                          : defaultSgmName(input, plan.cartridge.empty() ? input : plan.cartridge, settings.slot);
     }
     if (settings.output) {
         plan.output = *settings.output;

@@ -10,11 +10,13 @@ namespace vantrixer::cli {
 
 namespace {
 
+constexpr int lastMgbaSlot = 9;
+
 int runInOneDirection(std::span<const std::string> arguments, Direction direction, const Console& console)
 {
     const InterruptionGuard stopCleanly;
     const bool toSv0 = direction == Direction::toSv0;
-    const char* command = toSv0 ? "to-sv0" : "to-sgm";
+    const char* command = toSv0 ? "to-sv0" : direction == Direction::toSgm ? "to-sgm" : "to-mgba";
     ParsedCommand parsed = parseCommand(arguments, command, console);
     if (!parsed.arguments) {
         return parsed.exitStatus;
@@ -27,6 +29,9 @@ int runInOneDirection(std::span<const std::string> arguments, Direction directio
     const auto settings = readConversionSettings(args, command, console, exitStatus);
     if (!settings) {
         return exitStatus;
+    }
+    if (direction == Direction::toMgba && settings->slot > lastMgbaSlot) {
+        return usageError(console, command, "the mGBA emulator's slots go from 1 to 9");
     }
     std::vector<PlannedConversion> plans;
     for (const std::string& input : args.operands) {
@@ -46,6 +51,11 @@ int runToSv0(std::span<const std::string> arguments, const Console& console)
 int runToSgm(std::span<const std::string> arguments, const Console& console)
 {
     return runInOneDirection(arguments, Direction::toSgm, console);
+}
+
+int runToMgba(std::span<const std::string> arguments, const Console& console)
+{
+    return runInOneDirection(arguments, Direction::toMgba, console);
 }
 
 }  // namespace vantrixer::cli

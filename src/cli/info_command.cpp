@@ -81,14 +81,22 @@ void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
     };
     std::fprintf(out, "%s\n", terminalSafe(file).c_str());
     const bool sgm = facts.format == "sgm";
-    line("format", std::string(sgm ? "VBA save state (.sgm)" : "Vantrix save state (.sv0)") +
-                       (sgm ? (facts.compressed ? ", gzip-compressed" : ", uncompressed") : "") + ", " +
-                       groupedNumber(facts.size) + " bytes");
+    if (facts.mgbaPng) {
+        line("format", std::string("mGBA save state, ") + (*facts.mgbaPng ? "a PNG holding the state" : "raw") +
+                           ", " + groupedNumber(facts.size) + " bytes");
+    } else {
+        line("format", std::string(sgm ? "VBA save state (.sgm)" : "Vantrix save state (.sv0)") +
+                           (sgm ? (facts.compressed ? ", gzip-compressed" : ", uncompressed") : "") + ", " +
+                           groupedNumber(facts.size) + " bytes");
+    }
     if (facts.version) {
         line("version", std::to_string(*facts.version) + (facts.versionKnown ? " (known)" : " (not a known version)"));
     }
     if (facts.titleBytes) {
         line("title", terminalSafe(titleDescription(*facts.titleBytes, false)));
+    }
+    if (facts.mgbaCartridgeCrc32) {
+        line("cartridge CRC-32", hexWord(*facts.mgbaCartridgeCrc32, 8));
     }
     line("program counter", hexWord(facts.programCounter, 8) + (facts.thumb ? ", Thumb state" : ", ARM state"));
     const auto modeName = processorModeName(facts.cpuMode);
@@ -183,6 +191,10 @@ nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
                           {"cyclesGoneBy", timer.cyclesGoneBy}});
     }
     object["timers"] = std::move(timers);
+    if (facts.mgbaPng) {
+        object["container"] = *facts.mgbaPng ? "png" : "raw";
+        object["cartridgeCrc32"] = *facts.mgbaCartridgeCrc32;
+    }
     return object;
 }
 

@@ -7,8 +7,13 @@
 #include "state/per_thread.h"
 #include "files/file_identity.h"
 #include "files/path_text.h"
+#include "formats/crc32.h"
+#include "formats/mgba_file.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
+#include "picture/render_frame.h"
+#include "picture/rgb_image.h"
+#include "translate/mgba_translate.h"
 #include "translate/sound_from_registers.h"
 #include "translate/translate.h"
 
@@ -50,6 +55,23 @@ ConversionWarning soundRebuiltWarning(const std::string& source)
                      "from the sound registers, so notes that were playing start again"};
 }
 
+// For a `.sgm` written from an mGBA state whose game has its sound on.
+ConversionWarning mgbaSoundWarning(const std::string& source)
+{
+    return {ConversionWarning::Kind::soundRebuilt,
+            source + ": the sound channels' inner state and the FIFOs' samples are the mGBA emulator's own: "
+                     "the sound is rebuilt from the sound registers, so notes that were playing start again"};
+}
+
+std::vector<ConversionWarning> notCarriedWarnings(const std::string& source, const std::vector<std::string>& notes)
+{
+    std::vector<ConversionWarning> warnings;
+    for (const std::string& note : notes) {
+        warnings.push_back({ConversionWarning::Kind::notCarriedByMgba, source + ": " + note});
+    }
+    return warnings;
+}
+
 // The bytes of the files a conversion reads, kept by each thread from one to the next: the
 // input's and the base's, which are read before the input is decoded, and the cartridge's.
 struct PipelineBuffers {
@@ -69,10 +91,7 @@ public:
 
     ConversionResult judge()
     {
-        const StateFormat inputFormat = formatRead(request_.direction);
-        if (load(request_.input, inputFormat, buffers_.input, input_, ConversionResult::Stage::read) &&
-            judgeKind(request_.input, buffers_.input, input_, inputFormat, ConversionResult::Stage::input) &&
-            request_.direction == Direction::toSgm) {
+        if (loadInput() && judgeInput() && needsCartridge()) {
             judgeCartridge();
         }
         return std::move(result_);
@@ -80,12 +99,9 @@ public:
 
     ConversionResult run()
     {
-        const StateFormat inputFormat = formatRead(request_.direction);
-        const StateFormat baseFormat = otherFormat(inputFormat);
-        if (load(request_.input, inputFormat, buffers_.input, input_, ConversionResult::Stage::read) &&
-            judgeKind(request_.input, buffers_.input, input_, inputFormat, ConversionResult::Stage::input) &&
-            (request_.direction == Direction::toSv0 || judgeCartridge()) &&
-            (!request_.base || readBase(*request_.base, baseFormat)) && readInput(inputFormat) && mayWrite()) {
+        const StateFormat baseFormat = otherFormat(formatRead(request_.direction));
+        if (loadInput() && judgeInput() && (!needsCartridge() || judgeCartridge()) &&
+            (!request_.base || readBase(*request_.base, baseFormat)) && readInput(inputFormat_) && mayWrite()) {
             translateAndWrite();
         }
         return std::move(result_);
@@ -165,14 +181,76 @@ private:
         return true;
     }
 
+    // toMgba reads either kind, so as much as either reader looks at.
+    bool loadInput()
+    {
+        if (request_.direction != Direction::toMgba) {
+            return load(request_.input, formatRead(request_.direction), buffers_.input, input_,
+                        ConversionResult::Stage::read);
+        }
+        if (request_.input.content) {
+            input_ = FileBytes::whole(*request_.input.content);
+            return true;
+        }
+        Outcome read = readStateBytes(request_.input.path, buffers_.input, input_);
+        return read || fail(ConversionResult::Stage::read, read);
+    }
+
+    bool judgeInput()
+    {
+        inputFormat_ = formatRead(request_.direction);
+        DetectedFormat detected;
+        const Outcome detection = detectStateFormat(input_, detected);
+        if (request_.direction == Direction::toMgba) {
+            if (!detection) {
+                return fail(ConversionResult::Stage::read, detection);
+            }
+            if (detected.format == StateFormat::mgba) {
+                result_.wrongKind = true;
+                result_.otherKind = StateFormat::mgba;
+                return fail(ConversionResult::Stage::input,
+                            Outcome::failure(Failure::damaged, otherKindPhrase(StateFormat::mgba)));
+            }
+            inputFormat_ = detected.format;
+            return true;
+        }
+        if (request_.readsMgba && detection && detected.format == StateFormat::mgba) {
+            inputFormat_ = StateFormat::mgba;
+            // The expected kind's reader may have wanted less than all of it.
+            if (!request_.input.content && input_.bytes.size() < input_.size) {
+                Outcome read = readStateBytes(request_.input.path, StateFormat::mgba, buffers_.input, input_);
+                return read || fail(ConversionResult::Stage::read, read);
+            }
+            return true;
+        }
+        return judgeKind(request_.input, buffers_.input, input_, inputFormat_, ConversionResult::Stage::input);
+    }
+
+    // An mGBA state names its game itself, so a `.sgm` made from one needs no cartridge.
+    bool needsCartridge() const
+    {
+        return request_.direction == Direction::toMgba ||
+               (request_.direction == Direction::toSgm &&
+                !(inputFormat_ == StateFormat::mgba && request_.cartridge.path.empty() && !request_.cartridge.content));
+    }
+
     bool judgeCartridge()
     {
         const NamedFile& cartridge = request_.cartridge;
         FileBytes start;
         if (cartridge.content) {
             start = FileBytes::whole(*cartridge.content);
-        } else if (Outcome read = readCartridgeStart(cartridge.path, buffers_.cartridge, start); !read) {
+        } else if (Outcome read = request_.direction == Direction::toMgba
+                                      ? readWholeCartridge(cartridge.path, buffers_.cartridge, start)
+                                      : readCartridgeStart(cartridge.path, buffers_.cartridge, start);
+                   !read) {
             return fail(ConversionResult::Stage::cartridge, read);
+        }
+        if (request_.direction == Direction::toMgba && start.bytes.size() >= cartridgeHeaderBytes) {
+            // The emulator checks a state against the title, the game code and the whole image's CRC-32.
+            std::copy_n(start.bytes.begin() + 0xA0, identity_.title.size(), identity_.title.begin());
+            std::copy_n(start.bytes.begin() + 0xAC, identity_.gameCode.size(), identity_.gameCode.begin());
+            identity_.crc32 = crc32Of(start.bytes);
         }
         const CartridgeJudgement judgement = vantrixer::judgeCartridge(start, [&](FileBytes& whole) {
             if (cartridge.content) {
@@ -197,6 +275,9 @@ private:
     {
         SgmFileInfo info;
         Outcome outcome = Outcome::success();
+        if (format == StateFormat::mgba) {
+            return decodeMgba(file, bytes, warnings);
+        }
         if (format == StateFormat::vba) {
             if (!state_->hasMemoryAreas()) {
                 return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
@@ -227,8 +308,36 @@ private:
         return outcome;
     }
 
+    // All or nothing: the file is decoded whole before the state is touched.
+    Outcome decodeMgba(const NamedFile& file, FileBytes bytes, std::vector<ConversionWarning>& warnings)
+    {
+        if (!state_->hasMemoryAreas()) {
+            return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
+        }
+        MgbaFile decoded;
+        if (Outcome outcome = decodeMgbaFile(bytes, decoded); !outcome) {
+            return outcome;
+        }
+        const MgbaExtra* battery = decoded.extra(mgba_extra::savedata);
+        const std::vector<std::string> notes = translateMgbaToVba(
+            *decoded.record, battery ? std::span<const std::uint8_t>(battery->data) : std::span<const std::uint8_t>(),
+            *state_);
+        for (ConversionWarning& warning : notCarriedWarnings(file.shown, notes)) {
+            warnings.push_back(std::move(warning));
+        }
+        // The 16 bytes of the cartridge header's title field are its title and game code.
+        std::copy(decoded.record->title.begin(), decoded.record->title.end(), recordTitle_.begin());
+        std::copy(decoded.record->gameCode.begin(), decoded.record->gameCode.end(),
+                  recordTitle_.begin() + static_cast<std::ptrdiff_t>(decoded.record->title.size()));
+        return Outcome::success();
+    }
+
     bool readBase(const NamedFile& base, StateFormat format)
     {
+        if (request_.direction == Direction::toMgba) {
+            return fail(ConversionResult::Stage::base,
+                        Outcome::failure(Failure::damaged, "an mGBA state is written without a --base"));
+        }
         FileBytes bytes;
         if (!load(base, format, buffers_.base, bytes, ConversionResult::Stage::base) ||
             !judgeKind(base, buffers_.base, bytes, format, ConversionResult::Stage::base)) {
@@ -255,8 +364,15 @@ private:
             // The sound variables come from the base or an earlier `.sgm` when there was one.
             rebuildSound_ = !state_->soundFromSgm;
             if (rebuildSound_ && soundRegistersShowSoundOn(*state_)) {
-                warnings.push_back(soundRebuiltWarning(request_.input.shown));
+                warnings.push_back(format == StateFormat::mgba ? mgbaSoundWarning(request_.input.shown)
+                                                               : soundRebuiltWarning(request_.input.shown));
             }
+            if (format == StateFormat::mgba && !needsCartridge()) {
+                title_ = recordTitle_;
+            }
+        }
+        if (request_.direction == Direction::toMgba && !translateToMgba(format, warnings)) {
+            return false;
         }
         if (request_.direction == Direction::toSv0) {
             for (ConversionWarning& warning : sv0CarryWarnings(*state_, request_.input.shown)) {
@@ -276,12 +392,40 @@ private:
         return true;
     }
 
+    // Done before the policy is asked, since what cannot be carried is known only here.
+    bool translateToMgba(StateFormat format, std::vector<ConversionWarning>& warnings)
+    {
+        if (format == StateFormat::vantrix) {
+            translateVantrixToVba(*state_, trace_);
+        }
+        MgbaFile file;
+        file.record = makeMgbaRecord();
+        if (!file.record) {
+            return fail(ConversionResult::Stage::read, Outcome::failure(Failure::noMemoryAreas,
+                                                                        "not enough memory for the state record"));
+        }
+        std::vector<std::uint8_t> battery;
+        for (ConversionWarning& warning : notCarriedWarnings(
+                 request_.input.shown, translateVbaToMgba(*state_, identity_, *file.record, battery))) {
+            warnings.push_back(std::move(warning));
+        }
+        if (!battery.empty()) {
+            file.extras.push_back({mgba_extra::savedata, std::move(battery)});
+        }
+        // As the emulator's front ends write it: a PNG of the screen holding the record.
+        const picture::RgbImage screen = picture::scaledImage(picture::renderFrame(*state_), 1);
+        mgbaBytes_ = encodeMgbaFile(file, screen.bytes);
+        return true;
+    }
+
     void translateAndWrite()
     {
         if (request_.direction == Direction::toSv0) {
             translateVbaToVantrix(*state_);
-        } else {
-            translateVantrixToVba(*state_, trace_);
+        } else if (request_.direction == Direction::toSgm) {
+            if (inputFormat_ == StateFormat::vantrix) {
+                translateVantrixToVba(*state_, trace_);
+            }
             if (rebuildSound_) {
                 soundFromRegisters(*state_);
             }
@@ -295,9 +439,16 @@ private:
         if (!mayReplace()) {
             return;
         }
-        const Outcome written = request_.direction == Direction::toSv0
-                                    ? writeVantrixFile(*state_, request_.output.path, trace_)
-                                    : writeVbaFile(*state_, request_.output.path, title_, trace_);
+        Outcome written = Outcome::success();
+        if (request_.direction == Direction::toMgba) {
+            EncodedFile encoded;
+            encode(trace_, encoded);
+            written = writeEncodedFile(request_.output.path, encoded);
+        } else {
+            written = request_.direction == Direction::toSv0
+                          ? writeVantrixFile(*state_, request_.output.path, trace_)
+                          : writeVbaFile(*state_, request_.output.path, title_, trace_);
+        }
         if (!written) {
             fail(ConversionResult::Stage::write, written);
         }
@@ -307,8 +458,10 @@ private:
     {
         if (request_.direction == Direction::toSv0) {
             encodeVantrixFile(*state_, trace, encoded);
-        } else {
+        } else if (request_.direction == Direction::toSgm) {
             encodeVbaFile(*state_, title_, trace, encoded);
+        } else {
+            encoded.add(mgbaBytes_);
         }
     }
 
@@ -348,6 +501,10 @@ private:
     ConversionResult result_;
     FileBytes input_;
     GameTitle title_{};
+    GameTitle recordTitle_{};  // of an mGBA input
+    MgbaCartridgeIdentity identity_;  // toMgba
+    std::vector<std::uint8_t> mgbaBytes_;  // toMgba: the file, made before the policy is asked
+    StateFormat inputFormat_ = StateFormat::vba;
     bool rebuildSound_ = false;
 };
 
@@ -361,7 +518,7 @@ std::string fileLine(const NamedFile& file, const std::string& reason)
 
 StateFormat formatRead(Direction direction)
 {
-    return direction == Direction::toSv0 ? StateFormat::vba : StateFormat::vantrix;
+    return direction == Direction::toSgm ? StateFormat::vantrix : StateFormat::vba;
 }
 
 StateFormat otherFormat(StateFormat format)

@@ -23,9 +23,11 @@ namespace vantrixer {
 // as such), judge the cartridge image, read the base state, read the input, warn, check the
 // policy (--strict, the caller's last say), translate, write.
 
-enum class Direction { toSv0, toSgm };
+// toMgba reads a `.sgm` or a `.sv0`, told by its content, and writes an mGBA state file.
+enum class Direction { toSv0, toSgm, toMgba };
 
-// The format a conversion in `direction` reads, and the other one.
+// The format a conversion in `direction` reads (for toMgba, either: vba is returned), and
+// the other one of the two.
 StateFormat formatRead(Direction direction);
 StateFormat otherFormat(StateFormat format);
 
@@ -43,12 +45,15 @@ NamedFile namedAsGiven(const std::filesystem::path& path);
 struct ConversionRequest {
     Direction direction = Direction::toSv0;
     NamedFile input;
-    NamedFile cartridge;  // toSgm only
+    NamedFile cartridge;  // toSgm and toMgba
     NamedFile output;
     // An earlier state of the other format that supplies what the input does not carry.
     std::optional<NamedFile> base;
     // When given, the output's bytes go here instead of into a file at `output.path`.
     std::vector<std::uint8_t>* outputContent = nullptr;
+    // toSv0 and toSgm: the input may also be an mGBA state file, which is then read instead.
+    // toSgm then needs no cartridge (an empty path): the state record names the game.
+    bool readsMgba = false;
 };
 
 // Something a conversion cannot carry or cannot vouch for. The text is complete and meant
@@ -61,6 +66,7 @@ struct ConversionWarning {
         cartridgeWithoutFixedByte,
         trailingBytesIgnored,
         soundRebuilt,
+        notCarriedByMgba,  // what one of the emulators keeps that an mGBA conversion cannot carry
     };
     Kind kind;
     std::string text;

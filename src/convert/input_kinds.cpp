@@ -1,5 +1,6 @@
 #include "convert/input_kinds.h"
 
+#include "formats/mgba_file.h"
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 
@@ -10,6 +11,10 @@ namespace {
 // check: the caller's state must not see a file it did not ask for.
 Outcome readAsPlausibleState(FileBytes file, StateFormat format)
 {
+    if (format == StateFormat::mgba) {
+        MgbaFile scratch;
+        return decodeMgbaFile(file, scratch);
+    }
     const auto scratch = makeMachineState();
     if (!scratch) {
         return Outcome::failure(Failure::noMemoryAreas, "not enough memory for a machine state");
@@ -48,7 +53,9 @@ StateKind judgeStateKind(FileBytes file, StateFormat expected)
 {
     StateKind kind;
     DetectedFormat detected;
-    if (!detectStateFormat(file, detected) || detected.format == expected) {
+    // An mGBA state is taken or refused by the pipeline itself, which knows whether the front
+    // end reads them.
+    if (!detectStateFormat(file, detected) || detected.format == expected || detected.format == StateFormat::mgba) {
         return kind;
     }
     const Outcome read = readAsPlausibleState(file, detected.format);
@@ -64,8 +71,15 @@ StateKind judgeStateKind(FileBytes file, StateFormat expected)
 
 std::string otherKindPhrase(StateFormat found)
 {
-    return found == StateFormat::vba ? "is a VBA save state (.sgm), not a Vantrix one"
-                                     : "is a Vantrix save state (.sv0), not a VBA one";
+    switch (found) {
+    case StateFormat::vba:
+        return "is a VBA save state (.sgm), not a Vantrix one";
+    case StateFormat::vantrix:
+        return "is a Vantrix save state (.sv0), not a VBA one";
+    case StateFormat::mgba:
+        break;
+    }
+    return "is an mGBA save state already";
 }
 
 }  // namespace vantrixer

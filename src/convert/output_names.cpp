@@ -30,6 +30,17 @@ std::filesystem::path defaultSgmName(const std::filesystem::path& sv0,
     return cartridge.parent_path() / pathFromUtf8(utf8Name(sv0.stem()) + std::to_string(slot) + ".sgm");
 }
 
+std::filesystem::path defaultMgbaName(const std::filesystem::path& cartridge, int slot)
+{
+    return cartridge.parent_path() / pathFromUtf8(utf8Name(cartridge.stem()) + ".ss" + std::to_string(slot));
+}
+
+std::filesystem::path cartridgeNamedAfter(const std::filesystem::path& state, const std::filesystem::path& folder)
+{
+    const std::string stem = utf8Name(state.stem());
+    return folder / pathFromUtf8((state.extension() == ".sgm" ? withoutSlot(stem) : stem) + ".gba");
+}
+
 std::filesystem::path defaultSavName(const std::filesystem::path& state, bool isSgm)
 {
     const std::string stem = utf8Name(state.stem());

@@ -1,6 +1,7 @@
 #include "convert/state_facts.h"
 
 #include "formats/state_plausibility.h"
+#include "state/mgba_record.h"
 #include "formats/timer_counts.h"
 #include "picture/render_frame.h"
 #include "convert/conversion.h"
@@ -133,7 +134,7 @@ StateFacts factsOf(const LoadedState& loaded)
 {
     const MachineState& state = *loaded.state;
     StateFacts facts;
-    facts.format = loaded.isSgm() ? "sgm" : "sv0";
+    facts.format = loaded.isSgm() ? "sgm" : loaded.isMgba() ? "mgba" : "sv0";
     facts.compressed = loaded.detected.compressed;
     facts.size = loaded.detected.size;
     if (loaded.isSgm()) {
@@ -146,6 +147,16 @@ StateFacts factsOf(const LoadedState& loaded)
         if (state.flashSize == largeFlashSize) {
             facts.flashSecondHalfHoldsData = flashSecondHalfHoldsData(state);
         }
+    }
+    if (loaded.isMgba()) {
+        facts.version = loaded.mgba.version;
+        facts.versionKnown = loaded.mgba.version == mgbaRecordVersion;
+        facts.title = titleText(loaded.mgba.title);
+        facts.titleBytes = loaded.mgba.title;
+        facts.eepromSize = state.eepromSize;
+        facts.flashSize = state.flashSize;
+        facts.mgbaPng = loaded.mgba.container == MgbaContainer::png;
+        facts.mgbaCartridgeCrc32 = loaded.mgba.romCrc32;
     }
     facts.programCounter = state.core.registers[15];
     facts.thumb = state.armState == 0;

@@ -24,7 +24,7 @@ struct TimerFacts {
 
 // What a person wants to know about a save state before trusting it, drawn from its VBA view.
 struct StateFacts {
-    std::string format;  // "sgm" or "sv0"
+    std::string format;  // "sgm", "sv0" or "mgba"
     bool compressed = false;
     std::uint64_t size = 0;
     // A .sgm header; a .sv0 has none.
@@ -32,6 +32,8 @@ struct StateFacts {
     bool versionKnown = false;
     std::optional<std::string> title;       // up to the first zero byte
     std::optional<GameTitle> titleBytes;    // all 16
+    std::optional<bool> mgbaPng;            // an mGBA state: in a PNG rather than raw
+    std::optional<std::uint32_t> mgbaCartridgeCrc32;  // an mGBA state: the cartridge's CRC-32
 
     std::uint32_t programCounter = 0;
     bool thumb = false;

@@ -3,6 +3,7 @@
 #include "files/atomic_file.h"
 #include "files/input_file.h"
 #include "files/path_text.h"
+#include "formats/mgba_file.h"
 #include "formats/scratch_buffer.h"
 #include "state/per_thread.h"
 
@@ -55,7 +56,7 @@ Outcome readFile(const std::filesystem::path& fileName, WantedBytes wanted, File
 // What either decoder would look at: the kind is not known before the bytes are judged.
 std::size_t stateReadBytes(std::uint64_t size, std::span<const std::uint8_t> start)
 {
-    return std::max(vbaFileReadBytes(size, start), vantrixFileReadBytes(size, start));
+    return std::max({vbaFileReadBytes(size, start), vantrixFileReadBytes(size, start), mgbaFileReadBytes(size, start)});
 }
 
 std::size_t cartridgeReadBytes(std::uint64_t, std::span<const std::uint8_t>)
@@ -63,10 +64,18 @@ std::size_t cartridgeReadBytes(std::uint64_t, std::span<const std::uint8_t>)
     return cartridgeHeaderBytes;
 }
 
-// The gzip magic and the version word are all that detection looks at.
+// The gzip magic, the version word and the PNG signature are all that detection looks at.
 std::size_t detectionReadBytes(std::uint64_t, std::span<const std::uint8_t>)
 {
-    return 4;
+    return 8;
+}
+
+// The mGBA emulator checks a state against the CRC-32 of the whole image; none is larger.
+constexpr std::size_t largestCartridgeBytes = 32u << 20;
+
+std::size_t wholeCartridgeBytes(std::uint64_t size, std::span<const std::uint8_t>)
+{
+    return static_cast<std::size_t>(std::min<std::uint64_t>(size, largestCartridgeBytes));
 }
 
 Outcome writeEncoded(AtomicFile& output, EncodedFile& encoded)
@@ -135,8 +144,12 @@ Outcome readStateBytes(const std::filesystem::path& fileName, StateFormat format
                                    ? [](std::uint64_t size, std::span<const std::uint8_t> start) {
                                          return std::max<std::size_t>(vbaFileReadBytes(size, start), 4);
                                      }
-                                   : [](std::uint64_t size, std::span<const std::uint8_t> start) {
+                               : format == StateFormat::vantrix
+                                   ? [](std::uint64_t size, std::span<const std::uint8_t> start) {
                                          return std::max<std::size_t>(vantrixFileReadBytes(size, start), 4);
+                                     }
+                                   : [](std::uint64_t size, std::span<const std::uint8_t> start) {
+                                         return std::max<std::size_t>(mgbaFileReadBytes(size, start), 8);
                                      };
     return readFile(fileName, wanted, read, buffer);
 }
@@ -149,6 +162,27 @@ Outcome readStateBytes(const std::filesystem::path& fileName, ScratchBuffer& buf
 Outcome readCartridgeStart(const std::filesystem::path& cartridge, ScratchBuffer& buffer, FileBytes& read)
 {
     return readFile(cartridge, cartridgeReadBytes, read, buffer);
+}
+
+Outcome readWholeCartridge(const std::filesystem::path& cartridge, ScratchBuffer& buffer, FileBytes& read)
+{
+    if (Outcome outcome = readFile(cartridge, wholeCartridgeBytes, read, buffer); !outcome) {
+        return outcome;
+    }
+    if (read.bytes.size() < read.size) {
+        return Outcome::failure(Failure::tooLarge, "is larger than any cartridge image (" +
+                                                       groupedNumber(read.size) + " bytes; at most 32 MiB)");
+    }
+    return Outcome::success();
+}
+
+Outcome writeEncodedFile(const std::filesystem::path& outputName, EncodedFile& encoded)
+{
+    AtomicFile output;
+    if (Outcome created = output.create(outputName); !created) {
+        return created;
+    }
+    return writeEncoded(output, encoded);
 }
 
 Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileName, ReadCheck check)

@@ -39,6 +39,12 @@ Outcome readStateBytes(const std::filesystem::path& fileName, ScratchBuffer& buf
 // The start of a cartridge image, as far as its header goes.
 Outcome readCartridgeStart(const std::filesystem::path& cartridge, ScratchBuffer& buffer, FileBytes& read);
 
+// All of a cartridge image, for what needs its checksum; refused when larger than any.
+Outcome readWholeCartridge(const std::filesystem::path& cartridge, ScratchBuffer& buffer, FileBytes& read);
+
+// An encoder's output as a file: complete, or the old one left as it was.
+Outcome writeEncodedFile(const std::filesystem::path& outputName, EncodedFile& encoded);
+
 // The VBA view of `state` as a `.sgm` file titled `title`.
 Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName, const GameTitle& title,
                      const TraceSink& trace);

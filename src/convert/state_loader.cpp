@@ -2,8 +2,11 @@
 #include "convert/state_loader.h"
 
 #include "formats/scratch_buffer.h"
+
+#include <algorithm>
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
+#include "translate/mgba_translate.h"
 #include "translate/translate.h"
 
 namespace vantrixer {
@@ -19,6 +22,24 @@ Outcome loadState(FileBytes file, LoadedState& loaded, ReadCheck check)
     }
     if (loaded.isSgm()) {
         return decodeVbaFile(*loaded.state, file, TraceSink(), &loaded.sgm, check);
+    }
+    if (loaded.isMgba()) {
+        // Its structure is its check: chunk checksums, the record's size and magic.
+        MgbaFile decoded;
+        if (Outcome read = decodeMgbaFile(file, decoded); !read) {
+            return read;
+        }
+        const MgbaExtra* battery = decoded.extra(mgba_extra::savedata);
+        loaded.mgba.notCarried = translateMgbaToVba(
+            *decoded.record, battery ? std::span<const std::uint8_t>(battery->data) : std::span<const std::uint8_t>(),
+            *loaded.state);
+        loaded.mgba.container = decoded.container;
+        loaded.mgba.version = decoded.record->versionMagic - mgbaMagicBase;
+        loaded.mgba.romCrc32 = decoded.record->romCrc32;
+        std::copy(decoded.record->title.begin(), decoded.record->title.end(), loaded.mgba.title.begin());
+        std::copy(decoded.record->gameCode.begin(), decoded.record->gameCode.end(),
+                  loaded.mgba.title.begin() + static_cast<std::ptrdiff_t>(decoded.record->title.size()));
+        return Outcome::success();
     }
     if (Outcome read = decodeVantrixFile(*loaded.state, file, check); !read) {
         return read;

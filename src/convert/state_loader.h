@@ -2,6 +2,7 @@
 
 #include "formats/format_detection.h"
 #include "state/outcome.h"
+#include "formats/mgba_file.h"
 #include "formats/vba_file.h"
 #include "state/machine_state.h"
 
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace vantrixer {
 
@@ -18,8 +21,16 @@ struct LoadedState {
     std::unique_ptr<MachineState> state;
     DetectedFormat detected;
     SgmFileInfo sgm;  // for a .sgm only
+    struct Mgba {
+        MgbaContainer container = MgbaContainer::png;
+        std::uint32_t version = 0;   // of the record
+        std::uint32_t romCrc32 = 0;  // of the cartridge it was saved with
+        GameTitle title{};           // the cartridge header's title and game code
+        std::vector<std::string> notCarried;
+    } mgba;  // for an mGBA state only
 
     bool isSgm() const { return detected.format == StateFormat::vba; }
+    bool isMgba() const { return detected.format == StateFormat::mgba; }
 };
 
 // `check` decides whether a state that no emulator writes is refused: `info` and `diff` show

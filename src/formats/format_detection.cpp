@@ -1,6 +1,7 @@
 #include "formats/format_detection.h"
 
 #include "formats/little_endian.h"
+#include "formats/mgba_file.h"
 #include "formats/sgm_layout.h"
 #include "formats/sv0_layout.h"
 
@@ -39,7 +40,15 @@ Outcome detectStateFormat(FileBytes file, DetectedFormat& detected)
         detected = {StateFormat::vba, true, size};
         return Outcome::success();
     }
-    if (size >= sv0FileBytes && size <= sv0MaximumBytes) {
+    // The mGBA emulator's front ends write a PNG; its raw record is told by its magic, except
+    // at a .sv0's sizes, where the first word is a register's value that may be anything.
+    const bool sv0Size = size >= sv0FileBytes && size <= sv0MaximumBytes;
+    const auto head = file.bytes.first(std::min<std::size_t>(file.bytes.size(), 8));
+    if (isMgbaPngStart(head) || (!sv0Size && isMgbaFileStart(head, size))) {
+        detected = {StateFormat::mgba, false, size};
+        return Outcome::success();
+    }
+    if (sv0Size) {
         detected = {StateFormat::vantrix, false, size};
         return Outcome::success();
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vantrixer {
 
@@ -35,5 +36,11 @@ Inflation inflateGzipWithZlib(std::span<const std::uint8_t> packed, std::span<st
 // One gzip member holding `content`, at zlib's default level, in a buffer that the calling
 // thread keeps until its next call. Throws std::bad_alloc.
 std::span<const std::uint8_t> deflateGzip(std::span<const std::uint8_t> content);
+
+// zlib streams (RFC 1950), which the mGBA emulator's state files hold: `packed` inflated into
+// `image`, true when the stream ends cleanly with a matching checksum; `delivered` is how
+// much of `image` it filled. One stream of `content` at zlib's default level.
+bool inflateZlib(std::span<const std::uint8_t> packed, std::span<std::uint8_t> image, std::size_t& delivered);
+std::vector<std::uint8_t> deflateZlib(std::span<const std::uint8_t> content);
 
 }  // namespace vantrixer

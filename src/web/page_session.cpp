@@ -88,6 +88,9 @@ JudgedFile PageSession::judge(std::span<const std::uint8_t> content, const std::
     if (detected.format == StateFormat::vba) {
         return {JudgedFile::Kind::sgm, {}, nameOf(defaultSv0Name(pathFromUtf8(name)))};
     }
+    if (detected.format == StateFormat::mgba) {
+        return {JudgedFile::Kind::refused, name + " is an mGBA save state: this page converts .sgm and .sv0 files"};
+    }
     return {JudgedFile::Kind::sv0,
             name + " is a Vantrix save state (.sv0); converting it into a .sgm needs the game's cartridge "
                    "image: choose it (.gba)",

@@ -29,7 +29,7 @@ struct Case {
 };
 
 const Case cases[] = {
-    {{"to"}, "to-sgm\nto-sv0\n"},
+    {{"to"}, "to-mgba\nto-sgm\nto-sv0\n"},
     {{"--v"}, "--version\n"},
     {{"help", "ex"}, "extract-save\n"},
     {{"to-sv0", "--o"}, "--out-dir\n--output\n"},

@@ -12,7 +12,7 @@
 namespace vantrixer::testing {
 namespace {
 
-const std::vector<std::string> commands{"to-sv0", "to-sgm", "convert", "info", "diff", "extract-save", "preview"};
+const std::vector<std::string> commands{"to-sv0", "to-sgm", "to-mgba", "convert", "info", "diff", "extract-save", "preview"};
 
 std::string manPage()
 {
