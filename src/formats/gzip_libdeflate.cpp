@@ -53,10 +53,15 @@ Inflation inflateGzip(std::span<const std::uint8_t> packed, std::span<std::uint8
         const libdeflate_result outcome = libdeflate_gzip_decompress_ex(
             held.decompressor.get(), packed.data(), packed.size(), image.data(), image.size(), &consumed, &inflated);
         if (outcome == LIBDEFLATE_INSUFFICIENT_SPACE || (outcome == LIBDEFLATE_SUCCESS && inflated == image.size())) {
-            return {.end = Inflation::End::imageFull, .delivered = image.size()};
+            Inflation full;
+            full.end = Inflation::End::imageFull;
+            full.delivered = image.size();
+            return full;
         }
         if (outcome == LIBDEFLATE_SUCCESS && consumed == packed.size()) {
-            return {.end = Inflation::End::complete, .delivered = inflated};
+            Inflation complete;
+            complete.delivered = inflated;
+            return complete;
         }
     }
     return inflateGzipWithZlib(packed, image);

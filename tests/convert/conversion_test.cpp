@@ -226,21 +226,23 @@ TEST_F(Conversion, BytesInBytesOutAsFilesInFilesOut)
 
     ASSERT_TRUE(convertVbaToVantrix(*state, dir / "game1.sgm", dir / "game.sv0", TraceSink()));
     Bytes sv0;
-    ConversionRequest toSv0{.direction = Direction::toSv0,
-                            .input = {"", "game1.sgm", std::span<const std::uint8_t>(sgm)},
-                            .output = {"", "game.sv0"},
-                            .outputContent = &sv0};
+    ConversionRequest toSv0;
+    toSv0.direction = Direction::toSv0;
+    toSv0.input = {"", "game1.sgm", std::span<const std::uint8_t>(sgm)};
+    toSv0.output = {"", "game.sv0"};
+    toSv0.outputContent = &sv0;
     const ConversionResult inMemory = runConversion(*state, toSv0, TraceSink());
     ASSERT_TRUE(inMemory) << inMemory.outcome.reason();
     EXPECT_EQ(sv0, testing::readBytes(dir / "game.sv0"));
 
     ASSERT_TRUE(convertVantrixToVba(*state, dir / "game.sv0", cartridge, dir / "back1.sgm", TraceSink()));
     Bytes back;
-    ConversionRequest toSgm{.direction = Direction::toSgm,
-                            .input = {"", "game.sv0", std::span<const std::uint8_t>(sv0)},
-                            .cartridge = {"", "game.gba", std::span<const std::uint8_t>(rom)},
-                            .output = {"", "game1.sgm"},
-                            .outputContent = &back};
+    ConversionRequest toSgm;
+    toSgm.direction = Direction::toSgm;
+    toSgm.input = {"", "game.sv0", std::span<const std::uint8_t>(sv0)};
+    toSgm.cartridge = {"", "game.gba", std::span<const std::uint8_t>(rom)};
+    toSgm.output = {"", "game1.sgm"};
+    toSgm.outputContent = &back;
     ASSERT_TRUE(runConversion(*state, toSgm, TraceSink()));
     testing::writeBytes(dir / "back-in-memory1.sgm", back);
     EXPECT_EQ(testing::gunzipFile(dir / "back-in-memory1.sgm"), testing::gunzipFile(dir / "back1.sgm"));

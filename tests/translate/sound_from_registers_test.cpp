@@ -93,6 +93,7 @@ TEST(SoundFromRegistersState, WaveBanksFifoBAndWhatTheSv0Carries)
     auto again = testing::variedState(7);
     ASSERT_TRUE(rebuilt && again);
     auto io = rebuilt->ioMemory.bytes();
+    ASSERT_EQ(io.size(), ioMemorySize);
     std::fill(io.begin(), io.end(), std::uint8_t{0});
     io[0x70] = 0xE0;  // bank 1 plays, both banks as one wave
     io[0x73] = 0x80;  // forced 75 % output
