@@ -24,14 +24,15 @@ struct FileReport {
 struct BatchOptions {
     unsigned jobs = 1;
     bool quiet = false;
+    const char* done = "converted";  // what the last line says of a file that succeeded
 };
 
 // Runs task(0) to task(count - 1) on up to `jobs` threads; one that fails does not stop the
-// others. With more than one file it ends with the line "N converted, M failed" (on standard
-// error when one failed) and, on a terminal and without `quiet`, shows a progress bar on
-// standard error meanwhile. Returns exitFailure when any file failed. After SIGINT, SIGTERM
-// or SIGHUP (with an InterruptionGuard alive) it stops, says "interrupted: N converted, M not
-// done" and returns 128 + the signal.
+// others. With more than one file it ends with the line "N converted, M failed" (`done` in
+// place of "converted"; on standard error when one failed) and, on a terminal and without
+// `quiet`, shows a progress bar on standard error meanwhile. Returns exitFailure when any
+// file failed. After SIGINT, SIGTERM or SIGHUP (with an InterruptionGuard alive) it stops,
+// says "interrupted: N converted, M not done" and returns 128 + the signal.
 int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& task,
              const BatchOptions& options, const Console& console);
 

@@ -92,7 +92,9 @@ constexpr OptionSpec previewOptions[] = {
     {"output", 'o', true, "FILE", "write the picture to FILE (one state only)"},
     {"out-dir", 0, true, "DIR", "write the pictures into DIR"},
     {"scale", 0, true, "N", "enlarge each pixel to N x N, 1 to 16 (default 1)"},
-    force, quiet, help, version,
+    {"jobs", 'j', true, "N", "draw N pictures at a time (default: one per processor)"},
+    {"force", 'f', false, {}, "replace existing pictures"},
+    conversionQuiet, help, version,
 };
 
 constexpr Command table[] = {
@@ -185,6 +187,9 @@ constexpr Command table[] = {
      "display registers. Without -o or --out-dir the picture is written next to the state,\n"
      "named after it: game1.sgm gives game1.png.\n",
      previewOptions, 22,
+     "A state that fails does not stop the others. With several states the last line\n"
+     "says \"N written, M failed\", and on a terminal a progress bar shows meanwhile.\n"
+     "Of two states whose pictures would have one name, the later one is refused.\n"
      "Exit status: 0 when every picture was written, 1 when one was not, 2 for a usage error.\n", runPreview},
 };
 

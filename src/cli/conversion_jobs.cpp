@@ -207,7 +207,7 @@ std::optional<std::string> overwrittenInput(const PlannedConversion& plan, const
     return refusalToOverwriteInput(plan.output, inputs);
 }
 
-void refuseClashes(std::vector<PlannedConversion>& plans)
+void refuseClashes(std::vector<PlannedConversion>& plans, const ClashWording& wording)
 {
     std::map<std::filesystem::path, std::size_t> inputs;
     for (std::size_t i = 0; i < plans.size(); ++i) {
@@ -223,12 +223,12 @@ void refuseClashes(std::vector<PlannedConversion>& plans)
         const auto [claimed, isNew] = outputs.emplace(output, i);
         const auto input = inputs.find(output);
         if (!isNew) {
-            plan.refusal = shown(plan.input) + ": not converted: its output " + shown(plan.output) +
-                           " is also the output of " + shown(plans[claimed->second].input) +
-                           "; convert it on its own with -o";
+            plan.refusal = shown(plan.input) + ": " + wording.notDone + ": its " + wording.output + " " +
+                           shown(plan.output) + " is also the " + wording.output + " of " +
+                           shown(plans[claimed->second].input) + "; " + wording.alone;
         } else if (input != inputs.end() && input->second != i) {
-            plan.refusal = shown(plan.input) + ": not converted: its output " + shown(plan.output) +
-                           " is another input of this batch";
+            plan.refusal = shown(plan.input) + ": " + wording.notDone + ": its " + wording.output + " " +
+                           shown(plan.output) + " is another input of this batch";
         }
     }
 }

@@ -51,10 +51,17 @@ struct PlannedConversion {
 PlannedConversion planConversion(const std::filesystem::path& input, Direction direction,
                                  const ConversionSettings& settings);
 
+// How a refusal of refuseClashes words what the batch makes.
+struct ClashWording {
+    const char* notDone = "not converted";
+    const char* output = "output";
+    const char* alone = "convert it on its own with -o";
+};
+
 // Two files of one batch must not write the same output, nor one write over another's
 // input while that is read: the later file in command-line order is refused, so that which
 // file wins never depends on timing.
-void refuseClashes(std::vector<PlannedConversion>& plans);
+void refuseClashes(std::vector<PlannedConversion>& plans, const ClashWording& wording = {});
 
 FileReport runConversion(const PlannedConversion& plan, const ConversionSettings& settings);
 

@@ -1,14 +1,16 @@
 #include "convert/file_edge.h"
 #include "cli/preview_command.h"
 
+#include "cli/batch.h"
 #include "cli/command_support.h"
+#include "cli/conversion_jobs.h"
 #include "convert/png_output.h"
 #include "convert/state_loader.h"
 #include "cli/terminal_text.h"
 #include "picture/render_frame.h"
 
-#include <set>
 #include <system_error>
+#include <vector>
 
 namespace vantrixer::cli {
 
@@ -31,6 +33,41 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
 {
     std::error_code error;
     return std::filesystem::equivalent(a, b, error);
+}
+
+// The picture of one state; its output name is decided and checked against the batch already.
+FileReport writePreview(const PlannedConversion& plan, const ParsedArguments& args, unsigned scale)
+{
+    FileReport report;
+    const std::filesystem::path& input = plan.input;
+    const std::filesystem::path& output = plan.output;
+    const auto fail = [&](const std::string& text) {
+        report.error(text);
+        return report;
+    };
+    if (plan.refusal) {
+        return fail(*plan.refusal);
+    }
+    if (sameFile(input, output)) {
+        return fail(utf8Name(output) + ": is the input itself; the picture would write over it");
+    }
+    if (const auto refusal = refusalToReplace(output, args.has("force"))) {
+        return fail(*refusal);
+    }
+    LoadedState loaded;
+    if (Outcome read = loadState(input, loaded); !read) {
+        return fail(utf8Name(input) + ": " + read.reason());
+    }
+    const picture::RgbImage image = picture::scaledImage(picture::renderFrame(*loaded.state), scale);
+    if (Outcome saved = writePngFile(output, image); !saved) {
+        return fail(utf8Name(output) + ": " + saved.reason());
+    }
+    if (!args.has("quiet")) {
+        report.out += terminalSafe(utf8Name(input)) + " -> " + terminalSafe(utf8Name(output)) + " (" +
+                      std::to_string(image.width) + " x " + std::to_string(image.height) + ")\n";
+    }
+    report.succeeded = true;
+    return report;
 }
 
 }  // namespace
@@ -56,6 +93,14 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
         }
         scale = *parsedScale;
     }
+    unsigned jobs = defaultJobCount();
+    if (const auto text = args.value("jobs")) {
+        const auto parsedJobs = parseJobCount(*text);
+        if (!parsedJobs) {
+            return usageError(console, "preview", "-j takes a number of pictures at a time from 1 to 1024, not '" + *text + "'");
+        }
+        jobs = *parsedJobs;
+    }
     if (const auto folder = args.value("out-dir")) {
         std::error_code error;
         std::filesystem::create_directories(pathFromUtf8(*folder), error);
@@ -65,49 +110,22 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
         }
     }
 
-    int status = exitSuccess;
-    std::set<std::filesystem::path> written;
+    // Every name is decided before any picture is drawn, so that two states with one picture
+    // name are told apart by their order on the command line, not by which thread is first.
+    std::vector<PlannedConversion> plans;
     for (const std::string& name : args.operands) {
-        const std::filesystem::path input = pathFromUtf8(name);
+        PlannedConversion& plan = plans.emplace_back();
+        plan.input = pathFromUtf8(name);
         if (name == "-" && !args.has("output")) {
-            reportError(console, "standard input has no name to form the picture's name from; give -o");
-            status = exitFailure;
+            plan.refusal = "standard input has no name to form the picture's name from; give -o";
             continue;
         }
-        const std::filesystem::path output = pictureName(input, args);
-        const auto fail = [&](const std::string& text) {
-            reportError(console, text);
-            status = exitFailure;
-        };
-        if (sameFile(input, output)) {
-            fail(utf8Name(output) + ": is the input itself; the picture would write over it");
-            continue;
-        }
-        if (!written.insert(output.lexically_normal()).second) {
-            fail(utf8Name(input) + ": its picture " + utf8Name(output) + " is another state's picture too");
-            continue;
-        }
-        if (const auto refusal = refusalToReplace(output, args.has("force"))) {
-            fail(*refusal);
-            continue;
-        }
-        LoadedState loaded;
-        if (Outcome read = loadState(input, loaded); !read) {
-            fail(utf8Name(input) + ": " + read.reason());
-            continue;
-        }
-        const picture::RgbImage image = picture::scaledImage(picture::renderFrame(*loaded.state), scale);
-        if (Outcome saved = writePngFile(output, image); !saved) {
-            fail(utf8Name(output) + ": " + saved.reason());
-            continue;
-        }
-        if (!args.has("quiet")) {
-            std::fprintf(console.out, "%s -> %s (%u x %u)\n", terminalSafe(utf8Name(input)).c_str(),
-                         terminalSafe(utf8Name(output)).c_str(),
-                         image.width, image.height);
-        }
+        plan.output = pictureName(plan.input, args);
     }
-    return status;
+    refuseClashes(plans, {.notDone = "no picture", .output = "picture", .alone = "preview it on its own with -o"});
+    return runBatch(
+        plans.size(), [&](std::size_t index) { return writePreview(plans[index], args, scale); },
+        {.jobs = jobs, .quiet = args.has("quiet"), .done = "written"}, console);
 }
 
 }  // namespace vantrixer::cli

@@ -4,12 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace vantrixer::testing {
 namespace {
@@ -258,54 +252,6 @@ TEST(BatchToSgm, RomDirFindsEachCartridgeAndAMissingOneFailsOnlyItsFile)
 
 // --- the progress bar ---
 
-#ifndef _WIN32
-struct TerminalRun {
-    int exitStatus = -1;
-    std::string screen;  // what the terminal received, from stdout and stderr alike
-};
-
-// Runs the binary with a pseudo-terminal as its standard output and error.
-TerminalRun runOnTerminal(const Arguments& arguments, const std::filesystem::path& folder)
-{
-    TerminalRun run;
-    const std::string program = cliBinary().string();
-    int master = -1;
-    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
-    if (child < 0) {
-        ADD_FAILURE() << "forkpty failed";
-        return run;
-    }
-    if (child == 0) {
-        if (::chdir(folder.c_str()) != 0) {
-            ::_exit(126);
-        }
-        std::vector<std::string> copies(arguments);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (std::string& argument : copies) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(master, buffer, sizeof buffer);
-        if (got > 0) {
-            run.screen.append(buffer, static_cast<std::size_t>(got));
-        } else if (got < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;  // EIO once the child closed its side
-        }
-    }
-    ::close(master);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-#endif
 
 TEST_F(BatchTest, AProgressBarShowsOnATerminalOnly)
 {

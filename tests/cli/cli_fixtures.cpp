@@ -80,6 +80,7 @@ std::vector<std::string> filesIn(const std::filesystem::path& folder)
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -186,6 +187,42 @@ PipedRun runPiped(const std::vector<std::string>& arguments, const std::filesyst
     }
     run.exitStatus = waitForExit(child);
     feeder.join();
+    return run;
+}
+
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::filesystem::path& folder)
+{
+    TerminalRun run;
+    std::vector<std::string> storage;
+    const std::vector<char*> argv = cliCommandLine(arguments, storage);
+    int master = -1;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (child < 0) {
+        ADD_FAILURE() << "forkpty failed";
+        return run;
+    }
+    if (child == 0) {
+        if (::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got > 0) {
+            run.screen.append(buffer, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO once the child closed its side
+        }
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
 

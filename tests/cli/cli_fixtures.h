@@ -49,6 +49,14 @@ pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem:
 // Waits for `child`, at most `seconds`: one still running then is killed and fails the test.
 // The exit status, or 128 + the signal that ended it.
 int waitForExit(pid_t child, int seconds = 60);
+
+struct TerminalRun {
+    int exitStatus = -1;
+    std::string screen;  // what the terminal received, from stdout and stderr alike
+};
+
+// Runs vantrixer-cli in `folder` with a pseudo-terminal as its standard output and error.
+TerminalRun runOnTerminal(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
 #endif
 
 struct PipedRun {

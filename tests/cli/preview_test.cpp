@@ -52,8 +52,8 @@ void setHalf(MemoryArea& area, std::size_t at, std::uint16_t value)
     area.bytes()[at + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
-// Mode 3, BG2 on: every pixel dark grey (3, 3, 3) but (10, 20) in (31, 16, 1).
-std::unique_ptr<MachineState> bitmapState()
+// Mode 3, BG2 on: every pixel dark grey (3, 3, 3) but (x, y) in (31, 16, 1).
+std::unique_ptr<MachineState> bitmapState(unsigned x = 10, unsigned y = 20)
 {
     auto state = freshState();
     state->ioRegs[0] = 0x0403;
@@ -62,7 +62,7 @@ std::unique_ptr<MachineState> bitmapState()
     for (std::size_t pixel = 0; pixel < 240 * 160; ++pixel) {
         setHalf(state->videoRam, pixel * 2, bgr(3, 3, 3));
     }
-    setHalf(state->videoRam, (20 * 240 + 10) * 2, bgr(31, 16, 1));
+    setHalf(state->videoRam, (y * 240 + x) * 2, bgr(31, 16, 1));
     return state;
 }
 
@@ -121,7 +121,6 @@ TEST(Preview, RefusesWhatWouldCostAFileAndReportsUsageMistakes)
     const Case cases[] = {
         {{"preview", "game1.sgm", "-o", "taken.png"}, 1, "already exists; use --force"},
         {{"preview", "game1.sgm", "-o", "game1.sgm", "-f"}, 1, "is the input itself"},
-        {{"preview", "game1.sgm", "a/game1.sgm", "--out-dir", "out"}, 1, "is another state's picture too"},
         {{"preview", "missing.sgm"}, 1, "missing.sgm"},
         {{"preview", "notes.txt", "-o", "notes.png"}, 1, "notes.txt"},
         {{"preview", "game1.sgm", "a/game1.sgm", "-o", "x.png"}, 2, "-o takes one state"},
@@ -129,6 +128,7 @@ TEST(Preview, RefusesWhatWouldCostAFileAndReportsUsageMistakes)
         {{"preview", "game1.sgm", "--scale", "0"}, 2, "--scale takes"},
         {{"preview", "game1.sgm", "--scale", "17"}, 2, "--scale takes"},
         {{"preview", "game1.sgm", "--scale", "two"}, 2, "--scale takes"},
+        {{"preview", "game1.sgm", "-j", "0"}, 2, "-j takes"},
         {{"preview"}, 2, "no input file given"},
     };
     for (const Case& c : cases) {
@@ -140,8 +140,159 @@ TEST(Preview, RefusesWhatWouldCostAFileAndReportsUsageMistakes)
     EXPECT_EQ(readBytes(folder / "game1.sgm"), input);
     EXPECT_FALSE(std::filesystem::exists(folder / "notes.png"));
     EXPECT_FALSE(std::filesystem::exists(folder / "x.png"));
-    // The first of two states with one picture name still gets its picture.
-    EXPECT_TRUE(readPng(folder / "out" / "game1.png"));
+}
+
+// --- batches ---
+
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The state whose orange pixel is at (x, 20): which state a picture was drawn from.
+void expectPictureOf(const std::filesystem::path& picture, unsigned x)
+{
+    const auto png = readPng(picture);
+    ASSERT_TRUE(png) << picture;
+    EXPECT_EQ(png->at(x, 20), orange) << picture;
+    EXPECT_EQ(png->at(x == 0 ? 1 : 0, 20), grey) << picture;
+}
+
+TEST(PreviewBatch, ABadStateFailsAloneAndTheLastLineCountsBoth)
+{
+    TempDir folder;
+    writeSgm(*bitmapState(1), folder / "game1.sgm");
+    writeBytes(folder / "broken.sgm", {0x1f, 0x8b, 8, 0, 0, 0});
+    writeSv0(*bitmapState(2), folder / "game.sv0");
+
+    const auto failed = runCli({"preview", "game1.sgm", "broken.sgm", "game.sv0", "--out-dir", "out"}, folder.path());
+    EXPECT_EQ(failed.exitStatus, 1);
+    EXPECT_TRUE(contains(failed.err, "vantrixer-cli: broken.sgm: ")) << failed.err;
+    EXPECT_TRUE(failed.err.ends_with("2 written, 1 failed\n")) << failed.err;
+    EXPECT_EQ(failed.out, "game1.sgm -> out/game1.png (240 x 160)\ngame.sv0 -> out/game.png (240 x 160)\n");
+    expectPictureOf(folder / "out" / "game1.png", 1);
+    expectPictureOf(folder / "out" / "game.png", 2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "out" / "broken.png"));
+
+    const auto written = runCli({"preview", "-f", "game1.sgm", "game.sv0", "--out-dir", "out"}, folder.path());
+    EXPECT_EQ(written.exitStatus, 0) << written.err;
+    EXPECT_TRUE(written.out.ends_with(")\n2 written, 0 failed\n")) << written.out;
+    const auto quiet = runCli({"preview", "-q", "-f", "game1.sgm", "game.sv0", "--out-dir", "out"}, folder.path());
+    EXPECT_EQ(quiet.exitStatus, 0) << quiet.err;
+    EXPECT_EQ(quiet.out + quiet.err, "");
+}
+
+TEST(PreviewBatch, PicturesAndLinesDoNotDependOnTheJobCount)
+{
+    TempDir folder;
+    std::vector<std::string> arguments{"preview", "--scale", "2"};
+    constexpr unsigned states = 24;
+    for (unsigned i = 0; i < states; ++i) {
+        const std::string name = "game" + std::to_string(i) + (i % 2 ? ".sv0" : ".sgm");
+        if (i % 2) {
+            writeSv0(*bitmapState(i * 5), folder / name);
+        } else {
+            writeSgm(*bitmapState(i * 5), folder / name);
+        }
+        arguments.push_back(name);
+    }
+    const auto run = [&](const std::string& jobs) {
+        std::vector<std::string> withJobs(arguments);
+        withJobs.insert(withJobs.end(), {"-j", jobs, "--out-dir", "j" + jobs});
+        const auto result = runCli(withJobs, folder.path());
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        return result.out;
+    };
+    const std::string one = run("1");
+    const std::string eight = run("8");
+    EXPECT_EQ(eight.size(), one.size());
+    EXPECT_EQ(filesIn(folder / "j8"), filesIn(folder / "j1"));
+    for (unsigned i = 0; i < states; ++i) {
+        const std::string picture = "game" + std::to_string(i) + ".png";
+        EXPECT_EQ(readBytes(folder / "j8" / picture), readBytes(folder / "j1" / picture)) << picture;
+        // In command-line order, whichever thread finished first.
+        EXPECT_TRUE(contains(one, "game" + std::to_string(i) + (i % 2 ? ".sv0" : ".sgm") + " -> j1/" + picture));
+        const auto png = readPng(folder / "j8" / picture);
+        ASSERT_TRUE(png) << picture;
+        EXPECT_EQ(png->at(i * 10, 40), orange) << picture;
+    }
+    std::string renamed = one;
+    for (auto at = renamed.find("j1/"); at != std::string::npos; at = renamed.find("j1/", at)) {
+        renamed.replace(at, 3, "j8/");
+    }
+    EXPECT_EQ(eight, renamed);
+}
+
+TEST(PreviewBatch, EachPictureIsNamedAfterItsStateAndOnlyOneNameClashes)
+{
+    TempDir folder;
+    std::filesystem::create_directories(folder / "saves");
+    std::filesystem::create_directories(folder / "vantrix");
+    std::filesystem::create_directories(folder / "other");
+    struct Named {
+        std::string state, picture;
+        unsigned x;  // where its orange pixel is
+    };
+    const Named table[] = {
+        {"saves/game1.sgm", "game1.png", 1},
+        {"saves/game10.sgm", "game10.png", 2},
+        {"vantrix/game.sv0", "game.png", 3},
+    };
+    writeSgm(*bitmapState(1), folder / "saves" / "game1.sgm");
+    writeSgm(*bitmapState(2), folder / "saves" / "game10.sgm");
+    writeSv0(*bitmapState(3), folder / "vantrix" / "game.sv0");
+    writeSgm(*bitmapState(4), folder / "other" / "game1.sgm");
+
+    std::vector<std::string> arguments{"preview", "--out-dir", "pictures"};
+    for (const Named& n : table) {
+        arguments.push_back(n.state);
+    }
+    const auto named = runCli(arguments, folder.path());
+    EXPECT_EQ(named.exitStatus, 0) << named.err;
+    EXPECT_EQ(filesIn(folder / "pictures"), (std::vector<std::string>{"game.png", "game1.png", "game10.png"}));
+    for (const Named& n : table) {
+        expectPictureOf(folder / "pictures" / n.picture, n.x);
+    }
+
+    // A .sgm and the .sv0 of its game side by side: game1.png and game.png, no clash.
+    writeSgm(*bitmapState(5), folder / "vantrix" / "game1.sgm");
+    const auto beside = runCli({"preview", "vantrix/game1.sgm", "vantrix/game.sv0", "--out-dir", "both"}, folder.path());
+    EXPECT_EQ(beside.exitStatus, 0) << beside.err;
+    expectPictureOf(folder / "both" / "game1.png", 5);
+    expectPictureOf(folder / "both" / "game.png", 3);
+
+    // Two game1.sgm from two folders would make one picture: the later one is refused, however
+    // its folder is spelled, and the first still gets its picture.
+    for (const std::string later : {"other/game1.sgm", "./other/../other/game1.sgm"}) {
+        const std::filesystem::path out = folder / "clash";
+        std::filesystem::remove_all(out);
+        const auto clash = runCli({"preview", "saves/game1.sgm", later, "--out-dir", "clash"}, folder.path());
+        EXPECT_EQ(clash.exitStatus, 1);
+        EXPECT_TRUE(contains(clash.err, "vantrixer-cli: " + later + ": no picture: its picture clash/game1.png is also "
+                                        "the picture of saves/game1.sgm; preview it on its own with -o\n"))
+            << clash.err;
+        EXPECT_TRUE(clash.err.ends_with("1 written, 1 failed\n")) << clash.err;
+        expectPictureOf(out / "game1.png", 1);
+    }
+}
+
+TEST(PreviewBatch, AProgressBarShowsOnATerminalOnly)
+{
+    TempDir folder;
+    writeSgm(*bitmapState(), folder / "game1.sgm");
+    writeSv0(*bitmapState(), folder / "game.sv0");
+    const auto terminal = runOnTerminal({"preview", "game1.sgm", "game.sv0", "--out-dir", "tty"}, folder.path());
+    EXPECT_EQ(terminal.exitStatus, 0);
+    EXPECT_TRUE(contains(terminal.screen, "\r[--------------------]  0/2 files")) << terminal.screen;
+    EXPECT_TRUE(contains(terminal.screen, "\r[##########----------]  1/2 files")) << terminal.screen;
+    EXPECT_TRUE(contains(terminal.screen, "2 written, 0 failed"));
+
+    const auto quiet = runOnTerminal({"preview", "-q", "game1.sgm", "game.sv0", "--out-dir", "quiet"}, folder.path());
+    EXPECT_EQ(quiet.exitStatus, 0);
+    EXPECT_EQ(quiet.screen, "");
+    const auto file = runCli({"preview", "game1.sgm", "game.sv0", "--out-dir", "file"}, folder.path());
+    EXPECT_EQ(file.exitStatus, 0);
+    EXPECT_FALSE(contains(file.err, "\r")) << file.err;
 }
 
 // The command line the desktop's thumbnail cache runs, as the .thumbnailer file says.
