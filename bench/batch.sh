@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Converts a batch of states with -j 1 and with -j N, each way, and prints the speed-up; the
-# aim is at least 0.6 x N up to N = 8, and a batch faster than the same files split over N
+# Converts a batch of states with -j 1 and with -j N, each way, draws their pictures
+# (preview) so too, and prints the speed-up; the aim is at least 0.6 x N up to N = 8, and a
+# conversion batch faster than the same files split over N
 # separate vantrixer-cli processes. Beside it, N bare zlib processes doing the same zlib work
 # show how far the machine itself scales, and dd writing and flushing as many .sv0-sized
 # files how fast the disk takes them. Runs alternate between the settings.
@@ -29,6 +30,7 @@ done
 
 to_sv0() { "$bench_cli" to-sv0 -q -f -j "$1" --out-dir out-sv0 sgm/*.sgm; }
 to_sgm() { "$bench_cli" to-sgm -q -f -j "$1" --rom game.gba --out-dir out-sgm sv0/*.sv0; }
+preview() { "$bench_cli" preview -q -f -j "$1" --out-dir out-png sgm/*.sgm; }
 # The same files split evenly over N processes of one thread each.
 share() { echo $(((files + $1 - 1) / $1)); }
 split_sv0() { printf '%s\n' sgm/*.sgm | xargs -P "$1" -n "$(share "$1")" "$bench_cli" to-sv0 -q -f -j 1 --out-dir out-sv0; }
@@ -36,7 +38,7 @@ split_sgm() { printf '%s\n' sv0/*.sv0 | xargs -P "$1" -n "$(share "$1")" "$bench
 inflate_floor() { printf '%s\n' sgm/*.sgm | xargs -P "$1" -n "$(share "$1")" "$bench_floor" inflate; }
 deflate_floor() { xargs -P "$1" -n "$(share "$1")" "$bench_floor" deflate game.raw < floor-outputs; }
 disk_floor() { xargs -P "$1" -I '{}' dd if=game.sv0 of='{}' bs=1M conv=fsync status=none < disk-outputs; }
-directions=(to_sv0 split_sv0 inflate_floor disk_floor to_sgm split_sgm deflate_floor)
+directions=(to_sv0 split_sv0 inflate_floor disk_floor to_sgm split_sgm deflate_floor preview)
 
 for direction in "${directions[@]}"; do
   "$direction" 2  # untimed: caches warm, outputs exist
@@ -60,6 +62,7 @@ for direction in "${directions[@]}"; do
     inflate_floor) label="bare zlib inflate" ;;
     deflate_floor) label="bare zlib deflate" ;;
     disk_floor) label="dd + flush, .sv0 size" ;;
+    preview) label="vantrixer-cli preview" ;;
   esac
   one=$(bench_median < "$direction.1.times")
   for n in "${counts[@]}"; do
