@@ -64,7 +64,8 @@ public:
 
     ConversionResult judge()
     {
-        if (judgeKind(request_.input, formatRead(request_.direction), ConversionResult::Stage::input) &&
+        if (judgeKind(request_.input, formatRead(request_.direction), ConversionResult::Stage::input, inputBytes_,
+                      ReadInto::input) &&
             request_.direction == Direction::toSgm) {
             judgeCartridge();
         }
@@ -74,7 +75,7 @@ public:
     ConversionResult run()
     {
         const StateFormat inputFormat = formatRead(request_.direction);
-        if (judgeKind(request_.input, inputFormat, ConversionResult::Stage::input) &&
+        if (judgeKind(request_.input, inputFormat, ConversionResult::Stage::input, inputBytes_, ReadInto::input) &&
             (request_.direction == Direction::toSv0 || judgeCartridge()) &&
             (!request_.base || readBase(*request_.base, otherFormat(inputFormat))) &&
             readInput(inputFormat) && mayWrite()) {
@@ -107,11 +108,16 @@ private:
                fail(stage, Outcome::failure(Failure::refusedByWarning, "not converted (--strict): " + first));
     }
 
-    // A save state of the other emulator is said to be one, rather than whatever the reader
-    // of the expected kind would trip over.
-    bool judgeKind(const NamedFile& file, StateFormat expected, ConversionResult::Stage stage)
+    // Each state file is read once, and its kind judged from the bytes then decoded. A save
+    // state of the other emulator is said to be one, rather than whatever the reader of the
+    // expected kind would trip over.
+    bool judgeKind(const NamedFile& file, StateFormat expected, ConversionResult::Stage stage, FileBytes& bytes,
+                   ReadInto into)
     {
-        const StateKind kind = judgeStateKind(file.path, expected);
+        if (Outcome read = readStateBytes(file.path, expected, bytes, into); !read) {
+            return fail(stage == ConversionResult::Stage::input ? ConversionResult::Stage::read : stage, read);
+        }
+        const StateKind kind = judgeStateKind(bytes, expected);
         switch (kind.verdict) {
         case StateKind::Verdict::notJudged:
             return true;
@@ -119,10 +125,6 @@ private:
             result_.wrongKind = true;
             result_.otherKind = otherFormat(expected);
             return fail(stage, Outcome::failure(Failure::damaged, otherKindPhrase(otherFormat(expected))));
-        case StateKind::Verdict::unreadable:
-            // Told as a read of it would have told it.
-            return fail(stage == ConversionResult::Stage::input ? ConversionResult::Stage::read : stage,
-                        Outcome::failure(kind.failure, kind.reason));
         case StateKind::Verdict::compressedNoState:
             result_.wrongKind = true;
             return fail(stage, Outcome::failure(kind.failure,
@@ -139,6 +141,7 @@ private:
             result_.cartridgeIsState = judgement.saveState;
             return fail(ConversionResult::Stage::cartridge, judgement.outcome);
         }
+        title_ = judgement.title;
         if (judgement.warning.empty()) {
             return true;
         }
@@ -147,12 +150,12 @@ private:
                     ConversionResult::Stage::cartridge);
     }
 
-    Outcome read(const NamedFile& file, StateFormat format, std::vector<ConversionWarning>& warnings)
+    Outcome read(const NamedFile& file, const FileBytes& bytes, StateFormat format,
+                 std::vector<ConversionWarning>& warnings)
     {
         SgmFileInfo info;
-        const Outcome outcome = format == StateFormat::vba
-                                    ? readVbaFile(*state_, file.path, trace_, &info, readCheck())
-                                    : readVantrixFile(*state_, file.path, readCheck());
+        const Outcome outcome = format == StateFormat::vba ? readVbaFile(*state_, bytes, trace_, &info, readCheck())
+                                                           : readVantrixFile(*state_, bytes, readCheck());
         if (!outcome) {
             return outcome;
         }
@@ -176,11 +179,12 @@ private:
 
     bool readBase(const NamedFile& base, StateFormat format)
     {
-        if (!judgeKind(base, format, ConversionResult::Stage::base)) {
+        FileBytes bytes;
+        if (!judgeKind(base, format, ConversionResult::Stage::base, bytes, ReadInto::scratch)) {
             return false;
         }
         std::vector<ConversionWarning> warnings;
-        if (Outcome outcome = read(base, format, warnings); !outcome) {
+        if (Outcome outcome = read(base, bytes, format, warnings); !outcome) {
             return fail(ConversionResult::Stage::base, outcome);
         }
         // A base of an unknown version is said before an implausible one.
@@ -193,7 +197,7 @@ private:
     bool readInput(StateFormat format)
     {
         std::vector<ConversionWarning> warnings;
-        if (Outcome outcome = read(request_.input, format, warnings); !outcome) {
+        if (Outcome outcome = read(request_.input, inputBytes_, format, warnings); !outcome) {
             return fail(ConversionResult::Stage::read, outcome);
         }
         if (request_.direction == Direction::toSgm) {
@@ -232,7 +236,7 @@ private:
             if (rebuildSound_) {
                 soundFromRegisters(*state_);
             }
-            written = writeVbaFile(*state_, request_.output.path, request_.cartridge.path, trace_);
+            written = writeVbaFile(*state_, request_.output.path, title_, trace_);
         }
         if (!written) {
             fail(ConversionResult::Stage::write, written);
@@ -244,6 +248,8 @@ private:
     const TraceSink& trace_;
     const ConversionOptions& options_;
     ConversionResult result_;
+    FileBytes inputBytes_;  // read once, judged, then decoded
+    GameTitle title_{};     // from the cartridge image's header, read as it was judged
     bool rebuildSound_ = false;
 };
 

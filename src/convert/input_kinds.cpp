@@ -8,24 +8,28 @@
 namespace vantrixer {
 namespace {
 
-// Reads the file as a state of `format` into a state of its own, with the plausibility check:
-// the caller's state must not see a file it did not ask for.
-Outcome readAsPlausibleState(const std::filesystem::path& fileName, StateFormat format)
+// Decodes the bytes as a state of `format` into a state of its own, with the plausibility
+// check: the caller's state must not see a file it did not ask for.
+Outcome readAsPlausibleState(const FileBytes& read, StateFormat format)
 {
     const auto scratch = makeMachineState();
     if (!scratch) {
         return Outcome::failure(Failure::noMemoryAreas, "not enough memory for a machine state");
     }
-    return format == StateFormat::vba
-               ? readVbaFile(*scratch, fileName, TraceSink(), nullptr, ReadCheck::plausible)
-               : readVantrixFile(*scratch, fileName, ReadCheck::plausible);
+    return format == StateFormat::vba ? readVbaFile(*scratch, read, TraceSink(), nullptr, ReadCheck::plausible)
+                                      : readVantrixFile(*scratch, read, ReadCheck::plausible);
 }
 
-// Whether the file reads completely, and plausibly, as a save state of either kind.
-bool isSaveState(const std::filesystem::path& fileName)
+// Whether the file, whose header bytes are `head`, reads completely, and plausibly, as a save
+// state of either kind. Only one that looks like a state is read whole.
+bool isSaveState(const std::filesystem::path& fileName, const FileBytes& head)
 {
     DetectedFormat detected;
-    return detectStateFormat(fileName, detected) && readAsPlausibleState(fileName, detected.format);
+    if (!detectStateFormat(head, detected)) {
+        return false;
+    }
+    FileBytes whole;
+    return readStateBytes(fileName, detected.format, whole) && readAsPlausibleState(whole, detected.format);
 }
 
 }  // namespace
@@ -34,12 +38,14 @@ CartridgeJudgement judgeCartridge(const std::filesystem::path& cartridge)
 {
     CartridgeJudgement judgement;
     CartridgeHeader header;
-    if (judgement.outcome = readCartridgeHeader(cartridge, header); !judgement.outcome) {
+    FileBytes head;
+    if (judgement.outcome = readCartridgeHeader(cartridge, header, head); !judgement.outcome) {
         return judgement;
     }
+    judgement.title = header.title;
     // Cheap for a real cartridge: it is no gzip stream, its first word (a branch instruction)
     // is no .sgm version, and one of a .sv0's size fails the plausibility check.
-    if (isSaveState(cartridge)) {
+    if (isSaveState(cartridge, head)) {
         judgement.outcome = Outcome::failure(Failure::damaged, "is a save state, not a cartridge image");
         judgement.saveState = true;
         return judgement;
@@ -52,23 +58,14 @@ CartridgeJudgement judgeCartridge(const std::filesystem::path& cartridge)
     return judgement;
 }
 
-StateKind judgeStateKind(const std::filesystem::path& fileName, StateFormat expected)
+StateKind judgeStateKind(const FileBytes& bytes, StateFormat expected)
 {
     StateKind kind;
     DetectedFormat detected;
-    if (const Outcome detection = detectStateFormat(fileName, detected); !detection) {
-        // A pipe or a device may not open a second time the way it opened the first.
-        if (detection.failure() == Failure::cannotOpen || detection.failure() == Failure::notAFile) {
-            kind.verdict = StateKind::Verdict::unreadable;
-            kind.reason = detection.reason();
-            kind.failure = detection.failure();
-        }
+    if (!detectStateFormat(bytes, detected) || detected.format == expected) {
         return kind;
     }
-    if (detected.format == expected) {
-        return kind;
-    }
-    const Outcome read = readAsPlausibleState(fileName, detected.format);
+    const Outcome read = readAsPlausibleState(bytes, detected.format);
     if (read) {
         kind.verdict = StateKind::Verdict::otherKind;
     } else if (detected.compressed) {

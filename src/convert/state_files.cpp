@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <functional>
 
 namespace vantrixer {
 namespace {
@@ -17,12 +18,20 @@ namespace {
 struct ReadBuffer {
     ScratchBuffer bytes;
 };
+struct InputReadBuffer {
+    ScratchBuffer bytes;
+};
+
+ScratchBuffer& readBuffer(ReadInto into)
+{
+    return into == ReadInto::input ? perThread<InputReadBuffer>().bytes : perThread<ReadBuffer>().bytes;
+}
 
 // How much a decoder wants of a file of a size that begins with the given bytes.
-using WantedBytes = std::size_t (*)(std::uint64_t size, std::span<const std::uint8_t> start);
+using WantedBytes = std::function<std::size_t(std::uint64_t size, std::span<const std::uint8_t> start)>;
 
 // Reads as much of the open `file` as `wanted` says, after a look at its first bytes.
-Outcome readBytes(const InputFile& file, WantedBytes wanted, FileBytes& read)
+Outcome readBytes(const InputFile& file, const WantedBytes& wanted, FileBytes& read, ReadInto into = ReadInto::scratch)
 {
     std::array<std::uint8_t, 4> start{};
     const long long head = file.size() == 0 ? 0 : file.readAt(0, start.data(), start.size());
@@ -31,7 +40,7 @@ Outcome readBytes(const InputFile& file, WantedBytes wanted, FileBytes& read)
     }
     const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(
         wanted(file.size(), std::span(start).first(static_cast<std::size_t>(head))), file.size()));
-    const std::span<std::uint8_t> buffer = perThread<ReadBuffer>().bytes.reserve(count);
+    const std::span<std::uint8_t> buffer = readBuffer(into).reserve(count);
     const long long got = count == 0 ? 0 : file.readAt(0, buffer.data(), count);
     if (got < 0) {
         return Outcome::systemFailure(Failure::cannotOpen, "cannot read", errno);
@@ -40,13 +49,28 @@ Outcome readBytes(const InputFile& file, WantedBytes wanted, FileBytes& read)
     return Outcome::success();
 }
 
-Outcome readFile(const std::filesystem::path& fileName, WantedBytes wanted, FileBytes& read)
+Outcome readFile(const std::filesystem::path& fileName, const WantedBytes& wanted, FileBytes& read,
+                 ReadInto into = ReadInto::scratch)
 {
     InputFile file;
     if (Outcome opened = InputFile::open(fileName, file); !opened) {
         return opened;
     }
-    return readBytes(file, wanted, read);
+    return readBytes(file, wanted, read, into);
+}
+
+// What the decoder of the kind the file shows wants of it, else that of `expected`.
+std::size_t stateReadBytes(std::uint64_t size, std::span<const std::uint8_t> start,
+                           std::optional<StateFormat> expected)
+{
+    DetectedFormat detected;
+    if (detectStateFormat({start, size}, detected)) {
+        expected = detected.format;
+    }
+    if (!expected) {
+        return start.size();
+    }
+    return *expected == StateFormat::vba ? vbaFileReadBytes(size, start) : vantrixFileReadBytes(size, start);
 }
 
 std::size_t cartridgeReadBytes(std::uint64_t, std::span<const std::uint8_t>)
@@ -91,6 +115,32 @@ Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName, 
     return decodeVbaFile(state, bytes, trace, info, check);
 }
 
+Outcome readVbaFile(MachineState& state, const FileBytes& read, const TraceSink& trace, SgmFileInfo* info,
+                    ReadCheck check)
+{
+    if (!state.hasMemoryAreas()) {
+        return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
+    }
+    trace.write(">> gzfile is opened.\n");
+    return decodeVbaFile(state, read, trace, info, check);
+}
+
+Outcome readVantrixFile(MachineState& state, const FileBytes& read, ReadCheck check)
+{
+    if (!state.hasMemoryAreas()) {
+        return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
+    }
+    return decodeVantrixFile(state, read, check);
+}
+
+Outcome readStateBytes(const std::filesystem::path& fileName, std::optional<StateFormat> expected, FileBytes& read,
+                       ReadInto into)
+{
+    return readFile(
+        fileName, [expected](std::uint64_t size, auto start) { return stateReadBytes(size, start, expected); },
+        read, into);
+}
+
 Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName,
                      const std::filesystem::path& cartridgeName, const TraceSink& trace)
 {
@@ -100,6 +150,15 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
     GameTitle title{};
     if (Outcome read = readCartridgeTitle(cartridgeName, title); !read) {
         return Outcome::failure(read.failure(), "cartridge image " + utf8Name(cartridgeName) + ": " + read.reason());
+    }
+    return writeVbaFile(state, outputName, title, trace);
+}
+
+Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName, const GameTitle& title,
+                     const TraceSink& trace)
+{
+    if (!state.hasMemoryAreas()) {
+        return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
     }
     EncodedFile encoded;
     encodeVbaFile(state, title, trace, encoded);
@@ -140,10 +199,15 @@ Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path&
 Outcome readCartridgeHeader(const std::filesystem::path& cartridge, CartridgeHeader& header)
 {
     FileBytes bytes;
-    if (Outcome read = readFile(cartridge, cartridgeReadBytes, bytes); !read) {
-        return read;
+    return readCartridgeHeader(cartridge, header, bytes);
+}
+
+Outcome readCartridgeHeader(const std::filesystem::path& cartridge, CartridgeHeader& header, FileBytes& read)
+{
+    if (Outcome opened = readFile(cartridge, cartridgeReadBytes, read); !opened) {
+        return opened;
     }
-    return decodeCartridgeHeader(bytes, header);
+    return decodeCartridgeHeader(read, header);
 }
 
 Outcome readCartridgeTitle(const std::filesystem::path& cartridge, GameTitle& title)

@@ -8,7 +8,12 @@ namespace vantrixer {
 
 Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded, ReadCheck check)
 {
-    if (Outcome detected = detectStateFormat(fileName, loaded.detected); !detected) {
+    // Read once: the kind is told from the bytes then decoded.
+    FileBytes bytes;
+    if (Outcome read = readStateBytes(fileName, std::nullopt, bytes); !read) {
+        return read;
+    }
+    if (Outcome detected = detectStateFormat(bytes, loaded.detected); !detected) {
         return detected;
     }
     loaded.state = makeMachineState();
@@ -16,9 +21,9 @@ Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded, Re
         return Outcome::failure(Failure::noMemoryAreas, "not enough memory for a machine state");
     }
     if (loaded.isSgm()) {
-        return readVbaFile(*loaded.state, fileName, TraceSink(), &loaded.sgm, check);
+        return readVbaFile(*loaded.state, bytes, TraceSink(), &loaded.sgm, check);
     }
-    if (Outcome read = readVantrixFile(*loaded.state, fileName, check); !read) {
+    if (Outcome read = readVantrixFile(*loaded.state, bytes, check); !read) {
         return read;
     }
     translateVantrixToVba(*loaded.state, TraceSink());

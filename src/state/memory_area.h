@@ -26,8 +26,11 @@ public:
     std::uint32_t addressWord() const;
 
 private:
+    struct Release {
+        void operator()(std::uint8_t* bytes) const;
+    };
     std::size_t size_;
-    std::unique_ptr<std::uint8_t[]> data_;
+    std::unique_ptr<std::uint8_t, Release> data_;
 };
 
 }  // namespace vantrixer
