@@ -218,7 +218,8 @@ void refuseClashes(std::vector<PlannedConversion>& plans)
     }
 }
 
-FileReport runConversion(const PlannedConversion& plan, const ConversionSettings& settings)
+FileReport runConversion(const PlannedConversion& plan, const ConversionSettings& settings, DurableBatch* durable,
+                         std::size_t key)
 {
     FileReport report;
     if (plan.refusal) {
@@ -237,7 +238,8 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         report.error("not enough memory for a machine state");
         return report;
     }
-    ConversionOptions options{.strict = settings.strict, .unchecked = settings.unchecked};
+    ConversionOptions options{
+        .strict = settings.strict, .unchecked = settings.unchecked, .durableBatch = durable, .durableKey = key};
     options.beforeWrite = [&]() {
         if (const auto refusal = refusalToReplace(plan.output, settings.force)) {
             return Outcome::failure(Failure::cannotCreate, *refusal);
@@ -260,8 +262,13 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         report.error(failureLine(result, request, {kindAdvice(plan.direction), baseAdvice(plan.direction)}));
         return report;
     }
-    if (!settings.quiet) {
-        notes += request.input.shown + " -> " + request.output.shown + "\n";
+    const std::string done = settings.quiet ? std::string() : request.input.shown + " -> " + request.output.shown + "\n";
+    if (result.waitsForDisk) {
+        report.waitsForDisk = true;
+        report.onDisk = done;
+        report.output = request.output.shown;
+    } else {
+        notes += done;
     }
     report.succeeded = true;
     return report;
@@ -270,9 +277,13 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
 int runConversions(const std::vector<PlannedConversion>& plans, const ConversionSettings& settings,
                    const Console& console)
 {
+    // One file alone is written as ever: flushed, then renamed. A batch's outputs go to disk
+    // together.
+    DurableBatch durable;
+    DurableBatch* together = plans.size() > 1 ? &durable : nullptr;
     const int exitStatus = runBatch(
-        plans.size(), [&](std::size_t index) { return runConversion(plans[index], settings); },
-        {.jobs = settings.jobs, .quiet = settings.quiet}, console);
+        plans.size(), [&](std::size_t index) { return runConversion(plans[index], settings, together, index); },
+        {.jobs = settings.jobs, .quiet = settings.quiet, .durable = together}, console);
     for (const std::filesystem::path& folder : settings.madeFolders) {
         std::error_code error;
         if (!std::filesystem::is_empty(folder, error) || error || !std::filesystem::remove(folder, error)) {

@@ -228,16 +228,18 @@ private:
     void translateAndWrite()
     {
         Outcome written = Outcome::success();
+        DurableWrite durable{options_.durableBatch, options_.durableKey};
         if (request_.direction == Direction::toSv0) {
             translateVbaToVantrix(*state_);
-            written = writeVantrixFile(*state_, request_.output.path, trace_);
+            written = writeVantrixFile(*state_, request_.output.path, trace_, &durable);
         } else {
             translateVantrixToVba(*state_, trace_);
             if (rebuildSound_) {
                 soundFromRegisters(*state_);
             }
-            written = writeVbaFile(*state_, request_.output.path, title_, trace_);
+            written = writeVbaFile(*state_, request_.output.path, title_, trace_, &durable);
         }
+        result_.waitsForDisk = durable.waits;
         if (!written) {
             fail(ConversionResult::Stage::write, written);
         }

@@ -13,6 +13,8 @@
 
 namespace vantrixer {
 
+class DurableBatch;
+
 // The one conversion pipeline. Every front end (the command line, both windows) hands it a
 // request and tells the user what the result says, in its own words; none of them calls a
 // reader, a translation and a writer itself.
@@ -71,6 +73,8 @@ struct ConversionResult {
     bool cartridgeIsState = false;
     // In the order they arose: the cartridge's, the base's, the input's.
     std::vector<ConversionWarning> warnings;
+    // The output waits in ConversionOptions::durableBatch: its outcome is told when that settles.
+    bool waitsForDisk = false;
 
     explicit operator bool() const { return static_cast<bool>(outcome); }
 };
@@ -82,6 +86,9 @@ struct ConversionOptions {
     // stops the conversion (the command line refuses an existing output here, so that what is
     // wrong with an input is said first). Its reason is a whole sentence.
     std::function<Outcome()> beforeWrite = {};
+    // A batch's: the output is left there, under `durableKey`, to be put on disk with the others.
+    DurableBatch* durableBatch = nullptr;
+    std::size_t durableKey = 0;
 };
 
 ConversionResult runConversion(MachineState& state, const ConversionRequest& request, const TraceSink& trace,

@@ -84,10 +84,13 @@ std::size_t detectionReadBytes(std::uint64_t, std::span<const std::uint8_t>)
     return 4;
 }
 
-Outcome writeEncoded(AtomicFile& output, EncodedFile& encoded)
+Outcome writeEncoded(AtomicFile& output, EncodedFile& encoded, DurableWrite* durable)
 {
     if (Outcome written = output.writeAll(encoded.pieces()); !written) {
         return written;
+    }
+    if (durable != nullptr && durable->batch != nullptr) {
+        return output.commitInto(*durable->batch, durable->key, durable->waits);
     }
     return output.commit();
 }
@@ -155,7 +158,7 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
 }
 
 Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName, const GameTitle& title,
-                     const TraceSink& trace)
+                     const TraceSink& trace, DurableWrite* durable)
 {
     if (!state.hasMemoryAreas()) {
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
@@ -166,7 +169,7 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
     if (Outcome created = output.create(outputName); !created) {
         return created;
     }
-    return writeEncoded(output, encoded);
+    return writeEncoded(output, encoded, durable);
 }
 
 Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileName, ReadCheck check)
@@ -182,7 +185,7 @@ Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileNa
 }
 
 Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path& outputName,
-                         const TraceSink& trace)
+                         const TraceSink& trace, DurableWrite* durable)
 {
     if (!state.hasMemoryAreas()) {
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
@@ -193,7 +196,7 @@ Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path&
     }
     EncodedFile encoded;
     encodeVantrixFile(state, trace, encoded);
-    return writeEncoded(output, encoded);
+    return writeEncoded(output, encoded, durable);
 }
 
 Outcome readCartridgeHeader(const std::filesystem::path& cartridge, CartridgeHeader& header)

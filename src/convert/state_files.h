@@ -4,6 +4,7 @@
 // and written to named files. A read either succeeds and fills the state or leaves it as it
 // was; a write produces the complete file or leaves an earlier one untouched.
 
+#include "files/durable_batch.h"
 #include "formats/cartridge.h"
 #include "formats/format_detection.h"
 #include "formats/vantrix_file.h"
@@ -26,6 +27,14 @@ enum class ReadInto { scratch, input };
 Outcome readStateBytes(const std::filesystem::path& fileName, std::optional<StateFormat> expected, FileBytes& read,
                        ReadInto into = ReadInto::scratch);
 
+// A write that may leave its file to a DurableBatch, to be flushed and renamed with the rest
+// of a batch; `waits` tells whether it did.
+struct DurableWrite {
+    DurableBatch* batch = nullptr;
+    std::size_t key = 0;
+    bool waits = false;
+};
+
 // A `.sgm` file read into `state`, with the reader's 53 trace lines.
 Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName, const TraceSink& trace,
                     SgmFileInfo* info = nullptr, ReadCheck check = ReadCheck::none);
@@ -34,7 +43,7 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
                      const std::filesystem::path& cartridgeName, const TraceSink& trace);
 // The same with the title already read from the cartridge image.
 Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName, const GameTitle& title,
-                     const TraceSink& trace);
+                     const TraceSink& trace, DurableWrite* durable = nullptr);
 
 Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileName,
                         ReadCheck check = ReadCheck::none);
@@ -44,7 +53,7 @@ Outcome readVbaFile(MachineState& state, const FileBytes& read, const TraceSink&
                     SgmFileInfo* info = nullptr, ReadCheck check = ReadCheck::none);
 Outcome readVantrixFile(MachineState& state, const FileBytes& read, ReadCheck check = ReadCheck::none);
 Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path& outputName,
-                         const TraceSink& trace);
+                         const TraceSink& trace, DurableWrite* durable = nullptr);
 
 Outcome readCartridgeHeader(const std::filesystem::path& cartridge, CartridgeHeader& header);
 // The header and the bytes it was decoded from (its first 192 bytes, and the file's size).

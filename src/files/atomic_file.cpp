@@ -1,10 +1,12 @@
 #include "files/atomic_file.h"
 
+#include "files/durable_batch.h"
 #include "files/file_identity.h"
 #include "files/file_platform.h"
 #include "files/interruption.h"
 #include "files/path_text.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -103,8 +105,10 @@ Outcome AtomicFile::create(const std::filesystem::path& requested)
         const std::filesystem::path candidate = folder / name;
         const int fd = platform::createNewFile(candidate, lastError);
         if (fd >= 0) {
+            static std::atomic<std::uint64_t> made{0};
             fd_ = fd;
             temporary_ = candidate;
+            created_ = made++;
             return Outcome::success();
         }
     }
@@ -145,6 +149,21 @@ Outcome AtomicFile::commit()
         return replaced;
     }
     temporary_.clear();
+    return Outcome::success();
+}
+
+Outcome AtomicFile::commitInto(DurableBatch& batch, std::size_t key, bool& waits)
+{
+    waits = false;
+    if (through_ || fd_ < 0 || temporary_.empty()) {
+        return commit();
+    }
+    if (interruptingSignal() != 0) {
+        return platform::interruptedWrite();
+    }
+    platform::startWritingBack(fd_);
+    batch.add({key, std::exchange(fd_, -1), std::exchange(temporary_, {}), target_, created_});
+    waits = true;
     return Outcome::success();
 }
 

@@ -82,6 +82,48 @@ Outcome platform::flushToDisk(int fd)
     return Outcome::success();
 }
 
+void platform::startWritingBack(int fd)
+{
+    // Only a start: errors show in the flush, which waits for it.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+std::vector<Outcome> platform::flushTogether(std::span<const int> fds)
+{
+    // One syncfs for each file system: the data of all its files and its journal go to disk in
+    // one commit. It reports any error of writing back that the file system met since the
+    // descriptor it is given was opened: the first of each file system, which the caller gives
+    // as the earliest opened.
+    std::vector<Outcome> outcomes(fds.size(), Outcome::success());
+    std::vector<std::pair<dev_t, int>> synced;  // file system, the error of its sync
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        struct stat info {};
+        if (::fstat(fds[i], &info) != 0) {
+            outcomes[i] = Outcome::systemFailure(Failure::writeFailed, "cannot write", errno);
+            continue;
+        }
+        auto known = std::find_if(synced.begin(), synced.end(),
+                                  [&](const auto& entry) { return entry.first == info.st_dev; });
+        if (known == synced.end()) {
+            const int error = ::syncfs(fds[i]) == 0 ? 0 : errno;
+            known = synced.insert(synced.end(), {info.st_dev, error});
+        }
+        if (known->second != 0) {
+            outcomes[i] = Outcome::systemFailure(Failure::writeFailed, "cannot write", known->second);
+        }
+    }
+    return outcomes;
+}
+
+void platform::flushFolder(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 Outcome platform::replaceFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0) {
