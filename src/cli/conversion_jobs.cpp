@@ -22,6 +22,31 @@ std::filesystem::path comparable(const std::filesystem::path& path)
     return error ? std::filesystem::absolute(path, error).lexically_normal() : canonical;
 }
 
+// The same for the many files of a batch, which live in a few folders: each folder is made
+// canonical once (a dozen system calls for each step of its path), each file then looked at
+// once to see whether it is a link, which is followed whole.
+class ComparableNames {
+public:
+    std::filesystem::path operator()(const std::filesystem::path& path)
+    {
+        const std::filesystem::path name = path.filename();
+        std::error_code error;
+        if (name.empty() || name == "." || name == ".." ||
+            std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
+            return comparable(path);
+        }
+        const std::filesystem::path folder = path.parent_path();
+        auto known = folders_.find(folder);
+        if (known == folders_.end()) {
+            known = folders_.emplace(folder, comparable(folder.empty() ? "." : folder)).first;
+        }
+        return known->second / name;
+    }
+
+private:
+    std::map<std::filesystem::path, std::filesystem::path> folders_;
+};
+
 std::string shown(const std::filesystem::path& path)
 {
     return terminalSafe(utf8Name(path));
@@ -194,9 +219,10 @@ std::optional<std::string> overwrittenInput(const PlannedConversion& plan, const
 
 void refuseClashes(std::vector<PlannedConversion>& plans)
 {
+    ComparableNames comparableName;
     std::map<std::filesystem::path, std::size_t> inputs;
     for (std::size_t i = 0; i < plans.size(); ++i) {
-        inputs.emplace(comparable(plans[i].input), i);
+        inputs.emplace(comparableName(plans[i].input), i);
     }
     std::map<std::filesystem::path, std::size_t> outputs;
     for (std::size_t i = 0; i < plans.size(); ++i) {
@@ -204,7 +230,7 @@ void refuseClashes(std::vector<PlannedConversion>& plans)
         if (plan.refusal) {
             continue;
         }
-        const std::filesystem::path output = comparable(plan.output);
+        const std::filesystem::path output = comparableName(plan.output);
         const auto [claimed, isNew] = outputs.emplace(output, i);
         const auto input = inputs.find(output);
         if (!isNew) {
