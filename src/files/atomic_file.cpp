@@ -6,7 +6,6 @@
 #include "files/interruption.h"
 #include "files/path_text.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -105,10 +104,8 @@ Outcome AtomicFile::create(const std::filesystem::path& requested)
         const std::filesystem::path candidate = folder / name;
         const int fd = platform::createNewFile(candidate, lastError);
         if (fd >= 0) {
-            static std::atomic<std::uint64_t> made{0};
             fd_ = fd;
             temporary_ = candidate;
-            created_ = made++;
             return Outcome::success();
         }
     }
@@ -162,7 +159,7 @@ Outcome AtomicFile::commitInto(DurableBatch& batch, std::size_t key, bool& waits
         return platform::interruptedWrite();
     }
     platform::startWritingBack(fd_);
-    batch.add({key, std::exchange(fd_, -1), std::exchange(temporary_, {}), target_, created_});
+    batch.add({key, std::exchange(fd_, -1), std::exchange(temporary_, {}), target_});
     waits = true;
     return Outcome::success();
 }

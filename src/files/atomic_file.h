@@ -52,7 +52,6 @@ private:
     std::filesystem::path temporary_;
     int fd_ = -1;
     bool through_ = false;
-    std::uint64_t created_ = 0;
 };
 
 // `bytes` as the whole content of `target`, through an AtomicFile: complete or not at all.

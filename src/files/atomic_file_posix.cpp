@@ -90,27 +90,14 @@ void platform::startWritingBack(int fd)
 
 std::vector<Outcome> platform::flushTogether(std::span<const int> fds)
 {
-    // One syncfs for each file system: the data of all its files and its journal go to disk in
-    // one commit. It reports any error of writing back that the file system met since the
-    // descriptor it is given was opened: the first of each file system, which the caller gives
-    // as the earliest opened.
-    std::vector<Outcome> outcomes(fds.size(), Outcome::success());
-    std::vector<std::pair<dev_t, int>> synced;  // file system, the error of its sync
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-        struct stat info {};
-        if (::fstat(fds[i], &info) != 0) {
-            outcomes[i] = Outcome::systemFailure(Failure::writeFailed, "cannot write", errno);
-            continue;
-        }
-        auto known = std::find_if(synced.begin(), synced.end(),
-                                  [&](const auto& entry) { return entry.first == info.st_dev; });
-        if (known == synced.end()) {
-            const int error = ::syncfs(fds[i]) == 0 ? 0 : errno;
-            known = synced.insert(synced.end(), {info.st_dev, error});
-        }
-        if (known->second != 0) {
-            outcomes[i] = Outcome::systemFailure(Failure::writeFailed, "cannot write", known->second);
-        }
+    // Each file's own fsync, so that each hears of its own errors and no other program's
+    // writing is waited for (as syncfs would). Their writing back began as each was
+    // committed: the first fsync finds the data on its way and commits the journal for all of
+    // them, the others find little left to do.
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(fds.size());
+    for (const int fd : fds) {
+        outcomes.push_back(flushToDisk(fd));
     }
     return outcomes;
 }

@@ -3,7 +3,6 @@
 #include "files/file_platform.h"
 #include "files/interruption.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -39,9 +38,6 @@ void DurableBatch::flushWaiting(std::unique_lock<std::mutex>& lock, const Settle
     flushing_ = true;
     std::vector<Waiting> files = std::exchange(waiting_, {});
     lock.unlock();
-    // The earliest-made file of each file system comes first: its sync reports every error of
-    // writing back that arose since it was made.
-    std::sort(files.begin(), files.end(), [](const Waiting& a, const Waiting& b) { return a.created < b.created; });
     std::vector<Outcome> outcomes(files.size(), platform::interruptedWrite());
     if (interruptingSignal() == 0) {
         std::vector<int> descriptors;

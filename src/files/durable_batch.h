@@ -16,11 +16,12 @@ namespace vantrixer {
 
 // The outputs of a batch, made durable together. A file committed into the batch
 // (AtomicFile::commitInto) has all its bytes in its temporary file and waits there. Some dozens
-// of waiting files are then put on disk in one go — one sync of each file system rather than a
-// flush per file, each of which costs a commit of a journalled file system's journal — and the
-// batch's workers rename them over their targets a few at a time between their own files (a
-// rename that replaces a file is slow, so it is shared out); at the end each folder written to
-// is flushed once.
+// of waiting files are then put on disk in one go: their writing back began as each was
+// committed, so the disk is busy while the next files are made, and the flushes that follow
+// share one commit of a journalled file system's journal rather than each waiting for its own.
+// The batch's workers then rename them over their targets a few at a time between their own
+// files (a rename that replaces a file can be slow, so it is shared out); at the end each
+// folder written to is flushed once.
 //
 // Each file keeps what AtomicFile::commit promises: its target is the old file or the complete
 // new one, never renamed before its content is on disk; a file that fails leaves its target
@@ -50,7 +51,6 @@ private:
         int fd = -1;
         std::filesystem::path temporary;
         std::filesystem::path target;
-        std::uint64_t created = 0;  // the order the temporary files were made in
     };
     void add(Waiting waiting);
     // Flushes every waiting file; called and returns with `lock` held, releases it meanwhile.
