@@ -148,8 +148,9 @@ int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& ta
     // started.
     const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
     // Outputs go to disk some dozens at a time: one flush for all of them, while the lines of
-    // the files still follow the batch closely (an eighth of it at most).
-    const std::size_t settleEvery = std::clamp<std::size_t>(count / 8, 16, std::max<std::size_t>(64, 4 * workers));
+    // the files still follow the batch closely (an eighth of it at most). Each waiting file
+    // holds a descriptor: two groups of 64 stay far below the usual limit of 1,024.
+    const std::size_t settleEvery = std::clamp<std::size_t>(count / 8, 16, 64);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         // After a signal no file is begun; those under way give up at their next write.
