@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # Converts a batch of states with -j 1 and with -j N, each way, draws their pictures
-# (preview) so too, and prints the speed-up; the aim is at least 0.6 x N up to N = 8, and a
-# conversion batch faster than the same files split over N
-# separate vantrixer-cli processes. Beside it, N bare zlib processes doing the same zlib work
-# show how far the machine itself scales, and dd writing and flushing as many .sv0-sized
-# files how fast the disk takes them. Runs alternate between the settings.
-# usage: bench/batch.sh [FILES] [N,N,...] [RUNS]   (defaults: 1000 files, N = 2,4,8 (at most
-# the cores), 3 runs; VANTRIXER_BENCH_DIR picks the file system: tmpfs shows the program, a
-# disk the flushes)
+# (preview) so too, and prints the speed-up against
+# -j 1 (the aim: at least 6 at -j 8 and 8 at -j 16 on the disk), once on the disk the outputs
+# are written to and once on tmpfs, in one run. Beside it, the same files split over N
+# separate vantrixer-cli processes, N bare zlib processes doing the same zlib work (how far
+# the machine itself scales), and dd writing and flushing as many .sv0-sized files (how fast
+# the disk takes them). Runs alternate between the settings.
+# usage: bench/batch.sh [FILES] [N,N,...] [RUNS]   (defaults: 800 files, N = 8,16 (at most
+# twice the cores), 3 runs; VANTRIXER_BENCH_DIR picks the disk, VANTRIXER_BENCH_TMPFS the
+# tmpfs (default /dev/shm; "none" leaves it out))
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-files=${1:-1000}
+files=${1:-800}
 cores=$(bench_cores)
-IFS=, read -r -a counts <<< "${2:-2,4,8}"
+IFS=, read -r -a counts <<< "${2:-8,16}"
 runs=${3:-3}
 bench_require "$bench_cli" "$bench_inputs" "$bench_floor"
+tmpfs=${VANTRIXER_BENCH_TMPFS:-/dev/shm}
+if [ -z "${VANTRIXER_BENCH_IN_ONE:-}" ]; then
+  # Once on the disk, once on tmpfs: the same script again, each in a workspace of its own.
+  VANTRIXER_BENCH_IN_ONE=1 bash "$0" "$files" "${2:-8,16}" "$runs"
+  if [ "$tmpfs" != none ] && [ -d "$tmpfs" ]; then
+    echo
+    VANTRIXER_BENCH_IN_ONE=1 VANTRIXER_BENCH_DIR=$tmpfs bash "$0" "$files" "${2:-8,16}" "$runs"
+  fi
+  exit
+fi
 bench_workspace
 cd "$bench_work"
 "$bench_inputs" .
@@ -47,7 +58,7 @@ for ((run = 0; run < runs; run++)); do
   for direction in "${directions[@]}"; do
     bench_seconds "$direction" 1 >> "$direction.1.times"
     for n in "${counts[@]}"; do
-      ((n <= cores)) && bench_seconds "$direction" "$n" >> "$direction.$n.times"
+      ((n <= 2 * cores)) && bench_seconds "$direction" "$n" >> "$direction.$n.times"
     done
   done
 done
@@ -61,8 +72,8 @@ for direction in "${directions[@]}"; do
     split_sgm) label="  N processes, -j 1" ;;
     inflate_floor) label="bare zlib inflate" ;;
     deflate_floor) label="bare zlib deflate" ;;
-    disk_floor) label="dd + flush, .sv0 size" ;;
     preview) label="vantrixer-cli preview" ;;
+    disk_floor) label="dd + flush, .sv0 size" ;;
   esac
   one=$(bench_median < "$direction.1.times")
   for n in "${counts[@]}"; do

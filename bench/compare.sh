@@ -5,6 +5,7 @@
 #                    inflates the same file and writes and flushes the .sv0's 505,766 bytes
 #   to-sgm  against  gzip -6 of the same 739,838 uncompressed bytes, and a bare libdeflate
 #                    program that deflates them at level 6 into a flushed file
+#   --version against  /bin/true: what a bare start costs beyond any process's
 # It also sets the size of a written .sgm beside zlib's at level 6 on the same content.
 # VANTRIXER_BENCH_OTHER_CLI names a second vantrixer-cli (an earlier build) timed alongside.
 # usage: bench/compare.sh [RUNS]     (default 100; VANTRIXER_BENCH_DIR picks the file system)
@@ -26,9 +27,11 @@ inflate_floor() { "$bench_libdeflate" inflate game1.sgm floor.sv0 "$sv0_bytes"; 
 to_sgm() { "$bench_cli" to-sgm -q -f --rom game.gba -o out1.sgm game.sv0; }
 gzip_floor() { gzip -6 -c game.raw > floor.gz; }
 deflate_floor() { "$bench_libdeflate" deflate game.raw floor-libdeflate.gz; }
+bare_start() { "$bench_cli" --version > /dev/null; }
+true_floor() { /bin/true; }
 other_to_sv0() { "$other" to-sv0 -q -f -o other.sv0 game1.sgm; }
 other_to_sgm() { "$other" to-sgm -q -f --rom game.gba -o other1.sgm game.sv0; }
-tasks=(to_sv0 gunzip_floor gunzip_to_file inflate_floor to_sgm gzip_floor deflate_floor)
+tasks=(to_sv0 gunzip_floor gunzip_to_file inflate_floor to_sgm gzip_floor deflate_floor bare_start true_floor)
 [ -z "$other" ] || tasks+=(other_to_sv0 other_to_sgm)
 
 for task in "${tasks[@]}"; do
@@ -59,10 +62,12 @@ printf '%-52s %9s %13s\n' "command" "ms" "middle half"
 row "vantrixer-cli to-sv0" to_sv0
 row "gzip -dc FILE.sgm > /dev/null" gunzip_floor
 row "gzip -dc FILE.sgm > FILE (writes its output)" gunzip_to_file
-row "bare libdeflate: inflate, write + flush $sv0_bytes B" inflate_floor
+row "bare libdeflate: inflate, durable write $sv0_bytes B" inflate_floor
 row "vantrixer-cli to-sgm" to_sgm
 row "gzip -6 -c FILE > FILE.gz" gzip_floor
-row "bare libdeflate: deflate -6, write + flush" deflate_floor
+row "bare libdeflate: deflate -6, durable write" deflate_floor
+row "vantrixer-cli --version" bare_start
+row "/bin/true" true_floor
 if [ -n "$other" ]; then
   row "other build: to-sv0" other_to_sv0
   row "other build: to-sgm" other_to_sgm
@@ -70,9 +75,10 @@ fi
 echo
 echo "ratio to-sv0 / gzip -dc:              $(ratio to_sv0 gunzip_floor)   (goal <= 1.0)"
 echo "ratio to-sv0 / gzip -dc to a file:    $(ratio to_sv0 gunzip_to_file)"
-echo "ratio to-sv0 / bare libdeflate:       $(ratio to_sv0 inflate_floor)   (goal <= 1.25)"
-echo "ratio to-sgm / gzip -6:               $(ratio to_sgm gzip_floor)   (goal <= 0.8)"
-echo "ratio to-sgm / bare libdeflate:       $(ratio to_sgm deflate_floor)   (goal <= 1.2)"
+echo "ratio to-sv0 / bare libdeflate:       $(ratio to_sv0 inflate_floor)   (goal <= 1.15)"
+echo "ratio to-sgm / gzip -6:               $(ratio to_sgm gzip_floor)   (goal <= 0.75)"
+echo "ratio to-sgm / bare libdeflate:       $(ratio to_sgm deflate_floor)   (goal <= 1.10)"
+echo "ratio --version / /bin/true:          $(ratio bare_start true_floor)"
 if [ -n "$other" ]; then
   echo "ratio to-sv0 / other build:           $(ratio to_sv0 other_to_sv0)"
   echo "ratio to-sgm / other build:           $(ratio to_sgm other_to_sgm)"

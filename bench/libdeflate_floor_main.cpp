@@ -1,14 +1,16 @@
 // The bare libdeflate program that a whole conversion is compared with: the same compression
-// work and the same durable output, nothing else.
+// work and the same durable output (a temporary file beside OUT, flushed, renamed over OUT),
+// nothing else.
 //   vantrixer-libdeflate-floor inflate IN.gz OUT BYTES   inflates IN whole (checksum checked),
-//                                                        writes its first BYTES bytes to OUT, flushed
-//   vantrixer-libdeflate-floor deflate IN OUT.gz         deflates IN at level 6 into OUT, flushed
+//                                                        writes its first BYTES bytes to OUT
+//   vantrixer-libdeflate-floor deflate IN OUT.gz         deflates IN at level 6 into OUT
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,12 +37,17 @@ bool readWhole(const char* path, Bytes& out)
 
 bool writeFlushed(const char* path, const unsigned char* bytes, size_t size)
 {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const std::string temporary = std::string(path) + ".floor-part";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd < 0) {
         return false;
     }
     const bool written = ::write(fd, bytes, size) == static_cast<ssize_t>(size) && ::fsync(fd) == 0;
-    return ::close(fd) == 0 && written;
+    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 int fail(const char* what, const char* path)

@@ -43,11 +43,48 @@ public:
     {
         const std::lock_guard lock(mutex_);
         reports_[index] = std::move(report);
-        finished_[index] = true;
         ++done_;
-        if (reports_[index].succeeded) {
-            ++succeeded_;
+        // One whose output waits for the disk is told once it is there (or is not).
+        if (!reports_[index].waitsForDisk) {
+            finished_[index] = true;
+            succeeded_ += reports_[index].succeeded ? 1 : 0;
         }
+        printReady();
+    }
+
+    // The waiting output of file `index` is on disk, or failed to get there.
+    void settle(std::size_t index, const Outcome& outcome)
+    {
+        const std::lock_guard lock(mutex_);
+        FileReport& report = reports_[index];
+        if (outcome) {
+            report.out += report.onDisk;
+            ++succeeded_;
+        } else if (interruptingSignal() != 0) {
+            report = {};  // only counted: the last line tells what was not done
+        } else {
+            report.succeeded = false;
+            report.error(report.output + ": " + outcome.reason());
+        }
+        finished_[index] = true;
+        printReady();
+    }
+
+    std::size_t succeeded() const { return succeeded_; }
+
+    // A batch that stops early: the bar must not stay on the screen.
+    void stopEarly()
+    {
+        const std::lock_guard lock(mutex_);
+        if (bar_ && done_ < reports_.size()) {
+            bar_->clear();
+        }
+    }
+
+private:
+    // Prints the reports that are next in order and complete.
+    void printReady()
+    {
         bool cleared = false;
         while (next_ < reports_.size() && finished_[next_]) {
             const FileReport& ready = reports_[next_];
@@ -64,7 +101,7 @@ public:
             ++next_;
         }
         if (bar_) {
-            if (done_ < reports_.size()) {
+            if (next_ < reports_.size()) {
                 bar_->draw(done_);
             } else {
                 bar_->clear();
@@ -72,18 +109,6 @@ public:
         }
     }
 
-    std::size_t succeeded() const { return succeeded_; }
-
-    // A batch that stops early: the bar must not stay on the screen.
-    void stopEarly()
-    {
-        const std::lock_guard lock(mutex_);
-        if (bar_ && done_ < reports_.size()) {
-            bar_->clear();
-        }
-    }
-
-private:
     std::mutex mutex_;
     std::vector<FileReport> reports_;
     std::vector<bool> finished_;
@@ -116,17 +141,30 @@ int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& ta
 {
     const bool progress = count > 1 && !options.quiet && isTerminal(console.err);
     OrderedPrinter printer(count, console, progress);
+    const DurableBatch::Settled settled = [&](std::size_t index, const Outcome& outcome) {
+        printer.settle(index, outcome);
+    };
+    // The calling thread is one of the workers, so a batch finishes even if no thread can be
+    // started.
+    const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
+    // Outputs go to disk some dozens at a time: one flush for all of them, while the lines of
+    // the files still follow the batch closely (an eighth of it at most). Each waiting file
+    // holds a descriptor: two groups of 64 stay far below the usual limit of 1,024.
+    const std::size_t settleEvery = std::clamp<std::size_t>(count / 8, 16, 64);
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
         // After a signal no file is begun; those under way give up at their next write.
         for (std::size_t index = next++; index < count && interruptingSignal() == 0; index = next++) {
             printer.finish(index, runGuarded(task, index));
+            if (options.durable != nullptr) {
+                options.durable->advance(settled, settleEvery);
+            }
+        }
+        if (options.durable != nullptr) {
+            options.durable->finish(settled);
         }
     };
 
-    // The calling thread is one of the workers, so a batch finishes even if no thread can be
-    // started.
-    const std::size_t workers = std::clamp<std::size_t>(options.jobs, 1, std::max<std::size_t>(count, 1));
     std::vector<std::thread> threads;
     for (std::size_t i = 1; i < workers; ++i) {
         try {
@@ -138,6 +176,9 @@ int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& ta
     work();
     for (std::thread& thread : threads) {
         thread.join();
+    }
+    if (options.durable != nullptr) {
+        options.durable->flushFolders();
     }
 
     if (const int signal = interruptingSignal(); signal != 0) {

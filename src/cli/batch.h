@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/cli.h"
+#include "convert/file_edge.h"
 
 #include <cstddef>
 #include <functional>
@@ -14,6 +15,12 @@ struct FileReport {
     bool succeeded = false;
     std::string out;  // for standard output
     std::string err;  // for standard error
+    // The output waits in the batch's DurableBatch (BatchOptions::durable), under the file's
+    // index: once it is on disk, `onDisk` follows `out`; should that fail, the failure is said
+    // of `output` (its name as shown) instead.
+    bool waitsForDisk = false;
+    std::string onDisk;
+    std::string output;
 
     // One line each, control characters escaped: "vantrixer-cli: <text>" and
     // "vantrixer-cli: warning: <text>".
@@ -25,6 +32,8 @@ struct BatchOptions {
     unsigned jobs = 1;
     bool quiet = false;
     const char* done = "converted";  // what the last line says of a file that succeeded
+    // Where the files leave their outputs to be put on disk together, some dozens at a time.
+    DurableBatch* durable = nullptr;
 };
 
 // Runs task(0) to task(count - 1) on up to `jobs` threads; one that fails does not stop the

@@ -22,6 +22,31 @@ std::filesystem::path comparable(const std::filesystem::path& path)
     return error ? std::filesystem::absolute(path, error).lexically_normal() : canonical;
 }
 
+// The same for the many files of a batch, which live in a few folders: each folder is made
+// canonical once (a dozen system calls for each step of its path), each file then looked at
+// once to see whether it is a link, which is followed whole.
+class ComparableNames {
+public:
+    std::filesystem::path operator()(const std::filesystem::path& path)
+    {
+        const std::filesystem::path name = path.filename();
+        std::error_code error;
+        if (name.empty() || name == "." || name == ".." ||
+            std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) {
+            return comparable(path);
+        }
+        const std::filesystem::path folder = path.parent_path();
+        auto known = folders_.find(folder);
+        if (known == folders_.end()) {
+            known = folders_.emplace(folder, comparable(folder.empty() ? "." : folder)).first;
+        }
+        return known->second / name;
+    }
+
+private:
+    std::map<std::filesystem::path, std::filesystem::path> folders_;
+};
+
 std::string shown(const std::filesystem::path& path)
 {
     return terminalSafe(utf8Name(path));
@@ -209,9 +234,10 @@ std::optional<std::string> overwrittenInput(const PlannedConversion& plan, const
 
 void refuseClashes(std::vector<PlannedConversion>& plans, const ClashWording& wording)
 {
+    ComparableNames comparableName;
     std::map<std::filesystem::path, std::size_t> inputs;
     for (std::size_t i = 0; i < plans.size(); ++i) {
-        inputs.emplace(comparable(plans[i].input), i);
+        inputs.emplace(comparableName(plans[i].input), i);
     }
     std::map<std::filesystem::path, std::size_t> outputs;
     for (std::size_t i = 0; i < plans.size(); ++i) {
@@ -219,7 +245,7 @@ void refuseClashes(std::vector<PlannedConversion>& plans, const ClashWording& wo
         if (plan.refusal) {
             continue;
         }
-        const std::filesystem::path output = comparable(plan.output);
+        const std::filesystem::path output = comparableName(plan.output);
         const auto [claimed, isNew] = outputs.emplace(output, i);
         const auto input = inputs.find(output);
         if (!isNew) {
@@ -233,7 +259,8 @@ void refuseClashes(std::vector<PlannedConversion>& plans, const ClashWording& wo
     }
 }
 
-FileReport runConversion(const PlannedConversion& plan, const ConversionSettings& settings)
+FileReport runConversion(const PlannedConversion& plan, const ConversionSettings& settings, DurableBatch* durable,
+                         std::size_t key)
 {
     FileReport report;
     if (plan.refusal) {
@@ -252,7 +279,8 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         report.error("not enough memory for a machine state");
         return report;
     }
-    ConversionOptions options{.strict = settings.strict, .unchecked = settings.unchecked};
+    ConversionOptions options{
+        .strict = settings.strict, .unchecked = settings.unchecked, .durableBatch = durable, .durableKey = key};
     options.beforeWrite = [&]() {
         if (const auto refusal = refusalToReplace(plan.output, settings.force)) {
             return Outcome::failure(Failure::cannotCreate, *refusal);
@@ -275,8 +303,13 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         report.error(failureLine(result, request, {kindAdvice(plan.direction), baseAdvice(plan.direction)}));
         return report;
     }
-    if (!settings.quiet) {
-        notes += request.input.shown + " -> " + request.output.shown + "\n";
+    const std::string done = settings.quiet ? std::string() : request.input.shown + " -> " + request.output.shown + "\n";
+    if (result.waitsForDisk) {
+        report.waitsForDisk = true;
+        report.onDisk = done;
+        report.output = request.output.shown;
+    } else {
+        notes += done;
     }
     report.succeeded = true;
     return report;
@@ -285,9 +318,13 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
 int runConversions(const std::vector<PlannedConversion>& plans, const ConversionSettings& settings,
                    const Console& console)
 {
+    // One file alone is written as ever: flushed, then renamed. A batch's outputs go to disk
+    // together.
+    DurableBatch durable;
+    DurableBatch* together = plans.size() > 1 ? &durable : nullptr;
     const int exitStatus = runBatch(
-        plans.size(), [&](std::size_t index) { return runConversion(plans[index], settings); },
-        {.jobs = settings.jobs, .quiet = settings.quiet}, console);
+        plans.size(), [&](std::size_t index) { return runConversion(plans[index], settings, together, index); },
+        {.jobs = settings.jobs, .quiet = settings.quiet, .durable = together}, console);
     for (const std::filesystem::path& folder : settings.madeFolders) {
         std::error_code error;
         if (!std::filesystem::is_empty(folder, error) || error || !std::filesystem::remove(folder, error)) {

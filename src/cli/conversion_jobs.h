@@ -63,7 +63,9 @@ struct ClashWording {
 // file wins never depends on timing.
 void refuseClashes(std::vector<PlannedConversion>& plans, const ClashWording& wording = {});
 
-FileReport runConversion(const PlannedConversion& plan, const ConversionSettings& settings);
+// With `durable`, a written output is left there under `key` (FileReport::waitsForDisk).
+FileReport runConversion(const PlannedConversion& plan, const ConversionSettings& settings,
+                         DurableBatch* durable = nullptr, std::size_t key = 0);
 
 // The output `plan` would write over one of its own inputs: the refusal.
 std::optional<std::string> overwrittenInput(const PlannedConversion& plan, const ConversionSettings& settings);

@@ -440,15 +440,18 @@ private:
             return;
         }
         Outcome written = Outcome::success();
+        // In a batch the output waits to be put on disk together with the others.
+        DurableWrite durable{options_.durableBatch, options_.durableKey};
         if (request_.direction == Direction::toMgba) {
             EncodedFile encoded;
             encode(trace_, encoded);
-            written = writeEncodedFile(request_.output.path, encoded);
+            written = writeEncodedFile(request_.output.path, encoded, &durable);
         } else {
             written = request_.direction == Direction::toSv0
-                          ? writeVantrixFile(*state_, request_.output.path, trace_)
-                          : writeVbaFile(*state_, request_.output.path, title_, trace_);
+                          ? writeVantrixFile(*state_, request_.output.path, trace_, &durable)
+                          : writeVbaFile(*state_, request_.output.path, title_, trace_, &durable);
         }
+        result_.waitsForDisk = durable.waits;
         if (!written) {
             fail(ConversionResult::Stage::write, written);
         }

@@ -14,6 +14,8 @@
 
 namespace vantrixer {
 
+class DurableBatch;
+
 // The one conversion pipeline. Every front end (the command line, both windows) hands it a
 // request and tells the user what the result says, in its own words; none of them calls a
 // reader, a translation and a writer itself.
@@ -84,6 +86,8 @@ struct ConversionResult {
     bool cartridgeIsState = false;
     // In the order they arose: the cartridge's, the base's, the input's.
     std::vector<ConversionWarning> warnings;
+    // The output waits in ConversionOptions::durableBatch: its outcome is told when that settles.
+    bool waitsForDisk = false;
 
     explicit operator bool() const { return static_cast<bool>(outcome); }
 };
@@ -101,6 +105,9 @@ struct ConversionOptions {
     // An output that would come out byte for byte the same is written without asking; one
     // that is the input or the cartridge under another name is refused without asking.
     std::function<Outcome()> beforeReplacing = {};
+    // A batch's: the output is left there, under `durableKey`, to be put on disk with the others.
+    DurableBatch* durableBatch = nullptr;
+    std::size_t durableKey = 0;
 };
 
 ConversionResult runConversion(MachineState& state, const ConversionRequest& request, const TraceSink& trace,

@@ -5,6 +5,7 @@
 // through the pipeline and its checks.
 
 #include "files/atomic_file.h"
+#include "files/durable_batch.h"
 #include "files/file_identity.h"
 #include "files/interruption.h"
 #include "files/path_text.h"

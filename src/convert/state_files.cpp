@@ -78,10 +78,14 @@ std::size_t wholeCartridgeBytes(std::uint64_t size, std::span<const std::uint8_t
     return static_cast<std::size_t>(std::min<std::uint64_t>(size, largestCartridgeBytes));
 }
 
-Outcome writeEncoded(AtomicFile& output, EncodedFile& encoded)
+Outcome writeEncoded(AtomicFile& output, EncodedFile& encoded, DurableWrite* durable = nullptr)
 {
     if (Outcome written = output.writeAll(encoded.pieces()); !written) {
         return written;
+    }
+    // In a batch the file waits to be flushed and renamed together with the others.
+    if (durable != nullptr && durable->batch != nullptr) {
+        return output.commitInto(*durable->batch, durable->key, durable->waits);
     }
     return output.commit();
 }
@@ -123,7 +127,7 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
 }
 
 Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName, const GameTitle& title,
-                     const TraceSink& trace)
+                     const TraceSink& trace, DurableWrite* durable)
 {
     if (!state.hasMemoryAreas()) {
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
@@ -134,7 +138,7 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
     if (Outcome created = output.create(outputName); !created) {
         return created;
     }
-    return writeEncoded(output, encoded);
+    return writeEncoded(output, encoded, durable);
 }
 
 Outcome readStateBytes(const std::filesystem::path& fileName, StateFormat format, ScratchBuffer& buffer,
@@ -176,13 +180,13 @@ Outcome readWholeCartridge(const std::filesystem::path& cartridge, ScratchBuffer
     return Outcome::success();
 }
 
-Outcome writeEncodedFile(const std::filesystem::path& outputName, EncodedFile& encoded)
+Outcome writeEncodedFile(const std::filesystem::path& outputName, EncodedFile& encoded, DurableWrite* durable)
 {
     AtomicFile output;
     if (Outcome created = output.create(outputName); !created) {
         return created;
     }
-    return writeEncoded(output, encoded);
+    return writeEncoded(output, encoded, durable);
 }
 
 Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileName, ReadCheck check)
@@ -198,7 +202,7 @@ Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileNa
 }
 
 Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path& outputName,
-                         const TraceSink& trace)
+                         const TraceSink& trace, DurableWrite* durable)
 {
     if (!state.hasMemoryAreas()) {
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
@@ -209,7 +213,7 @@ Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path&
     }
     EncodedFile encoded;
     encodeVantrixFile(state, trace, encoded);
-    return writeEncoded(output, encoded);
+    return writeEncoded(output, encoded, durable);
 }
 
 Outcome readCartridgeHeader(const std::filesystem::path& cartridge, CartridgeHeader& header)

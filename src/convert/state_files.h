@@ -4,6 +4,7 @@
 // and written to named files. A read either succeeds and fills the state or leaves it as it
 // was; a write produces the complete file or leaves an earlier one untouched.
 
+#include "files/durable_batch.h"
 #include "formats/cartridge.h"
 #include "formats/format_detection.h"
 #include "formats/vantrix_file.h"
@@ -14,17 +15,29 @@
 
 namespace vantrixer {
 
+// A write that may leave its file to a DurableBatch, to be flushed and renamed with the rest
+// of a batch; `waits` tells whether it did.
+struct DurableWrite {
+    DurableBatch* batch = nullptr;
+    std::size_t key = 0;
+    bool waits = false;
+};
+
 // A `.sgm` file read into `state`, with the reader's 53 trace lines.
 Outcome readVbaFile(MachineState& state, const std::filesystem::path& fileName, const TraceSink& trace,
                     SgmFileInfo* info = nullptr, ReadCheck check = ReadCheck::none);
 // The VBA view of `state` as a `.sgm` file titled from the cartridge image.
 Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName,
                      const std::filesystem::path& cartridgeName, const TraceSink& trace);
+// The same with the title already read from the cartridge image.
+Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName, const GameTitle& title,
+                     const TraceSink& trace, DurableWrite* durable = nullptr);
 
 Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileName,
                         ReadCheck check = ReadCheck::none);
+
 Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path& outputName,
-                         const TraceSink& trace);
+                         const TraceSink& trace, DurableWrite* durable = nullptr);
 
 Outcome readCartridgeHeader(const std::filesystem::path& cartridge, CartridgeHeader& header);
 Outcome readCartridgeTitle(const std::filesystem::path& cartridge, GameTitle& title);
@@ -43,11 +56,8 @@ Outcome readCartridgeStart(const std::filesystem::path& cartridge, ScratchBuffer
 Outcome readWholeCartridge(const std::filesystem::path& cartridge, ScratchBuffer& buffer, FileBytes& read);
 
 // An encoder's output as a file: complete, or the old one left as it was.
-Outcome writeEncodedFile(const std::filesystem::path& outputName, EncodedFile& encoded);
-
-// The VBA view of `state` as a `.sgm` file titled `title`.
-Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& outputName, const GameTitle& title,
-                     const TraceSink& trace);
+Outcome writeEncodedFile(const std::filesystem::path& outputName, EncodedFile& encoded,
+                         DurableWrite* durable = nullptr);
 
 // Whether the file holds exactly these bytes; false when it cannot be read.
 bool fileHolds(const std::filesystem::path& fileName, EncodedFile& content);

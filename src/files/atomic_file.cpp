@@ -1,5 +1,6 @@
 #include "files/atomic_file.h"
 
+#include "files/durable_batch.h"
 #include "files/file_identity.h"
 #include "files/file_platform.h"
 #include "files/interruption.h"
@@ -145,6 +146,21 @@ Outcome AtomicFile::commit()
         return replaced;
     }
     temporary_.clear();
+    return Outcome::success();
+}
+
+Outcome AtomicFile::commitInto(DurableBatch& batch, std::size_t key, bool& waits)
+{
+    waits = false;
+    if (through_ || fd_ < 0 || temporary_.empty()) {
+        return commit();
+    }
+    if (interruptingSignal() != 0) {
+        return platform::interruptedWrite();
+    }
+    platform::startWritingBack(fd_);
+    batch.add({key, std::exchange(fd_, -1), std::exchange(temporary_, {}), target_});
+    waits = true;
     return Outcome::success();
 }
 

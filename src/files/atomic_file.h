@@ -8,6 +8,8 @@
 
 namespace vantrixer {
 
+class DurableBatch;
+
 // Writes a file so that its target is either left as it was or replaced by the complete new
 // content: the bytes go to a temporary file beside the target, which is renamed over it only
 // once everything was written, flushed and closed without error. The temporary name never
@@ -31,6 +33,10 @@ public:
     Outcome writeAll(std::span<const std::span<const std::uint8_t>> pieces);
     // Flushes to disk, closes and renames over the target.
     Outcome commit();
+    // Leaves the written file to `batch`, which flushes and renames it with the others and
+    // tells its outcome by `key`; `waits` says so. A file written through (a device, a pipe,
+    // standard output) has nothing to flush or rename: it is committed at once, `waits` false.
+    Outcome commitInto(DurableBatch& batch, std::size_t key, bool& waits);
 
     static constexpr const char* temporaryPrefix = ".vantrixer-";
     static constexpr const char* temporarySuffix = ".part";

@@ -82,6 +82,40 @@ Outcome platform::flushToDisk(int fd)
     return Outcome::success();
 }
 
+void platform::startWritingBack(int fd)
+{
+    // Only a start: errors show in the flush, which waits for it. Linux has the call; elsewhere
+    // (a browser's in-memory files) the flush does all of it.
+#if defined(SYNC_FILE_RANGE_WRITE) && !defined(__EMSCRIPTEN__)
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
+}
+
+std::vector<Outcome> platform::flushTogether(std::span<const int> fds)
+{
+    // Each file's own fsync, so that each hears of its own errors and no other program's
+    // writing is waited for (as syncfs would). Their writing back began as each was
+    // committed: the first fsync finds the data on its way and commits the journal for all of
+    // them, the others find little left to do.
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(fds.size());
+    for (const int fd : fds) {
+        outcomes.push_back(flushToDisk(fd));
+    }
+    return outcomes;
+}
+
+void platform::flushFolder(const std::filesystem::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 Outcome platform::replaceFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0) {

@@ -98,6 +98,27 @@ Outcome platform::flushToDisk(int fd)
     return Outcome::success();
 }
 
+void platform::startWritingBack(int)
+{
+    // Windows has no such call; FlushFileBuffers does the whole work later.
+}
+
+std::vector<Outcome> platform::flushTogether(std::span<const int> fds)
+{
+    // Windows flushes file by file; the batch still saves the renames' waits between them.
+    std::vector<Outcome> outcomes;
+    outcomes.reserve(fds.size());
+    for (const int fd : fds) {
+        outcomes.push_back(flushToDisk(fd));
+    }
+    return outcomes;
+}
+
+void platform::flushFolder(const std::filesystem::path&)
+{
+    // MoveFileEx with MOVEFILE_WRITE_THROUGH has put each name on disk already.
+}
+
 Outcome platform::replaceFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     // Write-through: the call returns once the new name is on disk, as the flush before it

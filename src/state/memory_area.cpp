@@ -1,6 +1,6 @@
 #include "state/memory_area.h"
 
-#include <new>
+#include <cstdlib>
 
 namespace vantrixer {
 
@@ -9,8 +9,14 @@ bool MemoryArea::create()
     if (data_) {
         return true;
     }
-    data_.reset(new (std::nothrow) std::uint8_t[size_]());
+    // calloc, not a zero-filling new: large blocks come fresh from the system, already zero,
+    // so a page is only touched once a read writes to it.
+    data_.reset(static_cast<std::uint8_t*>(std::calloc(size_, 1)));
     return data_ != nullptr;
 }
 
+void MemoryArea::Release::operator()(std::uint8_t* bytes) const
+{
+    std::free(bytes);
+}
 }  // namespace vantrixer

@@ -22,8 +22,11 @@ public:
     std::span<const std::uint8_t> bytes() const { return {data_.get(), exists() ? size_ : 0}; }
 
 private:
+    struct Release {
+        void operator()(std::uint8_t* bytes) const;
+    };
     std::size_t size_;
-    std::unique_ptr<std::uint8_t[]> data_;
+    std::unique_ptr<std::uint8_t, Release> data_;
 };
 
 }  // namespace vantrixer

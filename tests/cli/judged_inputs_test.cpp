@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <random>
+#ifndef _WIN32
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 namespace vantrixer::testing {
 namespace {
@@ -262,6 +267,47 @@ TEST_F(JudgedInputs, TheInitialStateAndEveryValueEmulatorsWritePass)
             EXPECT_EQ(back.exitStatus, 0) << mode << " " << saveType << ": " << back.err;
         }
     }
+}
+
+// Judging a file and reading it are one read: a file replaced meanwhile, a slow disk or a
+// pipe-like file system is asked once. Counted by the kernel's open events on the folder.
+TEST_F(JudgedInputs, EachFileIsOpenedOncePerConversion)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the count of openings is taken with inotify";
+#else
+    struct Case {
+        Arguments command;
+        std::map<std::string, int> opened;
+    };
+    const Case cases[] = {
+        {{"to-sv0", "game1.sgm", "-o", "a.sv0"}, {{"game1.sgm", 1}}},
+        {{"to-sgm", "game.sv0", "--rom", "game.gba", "-o", "b1.sgm"}, {{"game.sv0", 1}, {"game.gba", 1}}},
+        {{"to-sv0", "game1.sgm", "--base", "game.sv0", "-o", "c.sv0"}, {{"game1.sgm", 1}, {"game.sv0", 1}}},
+        {{"to-sgm", "game1.sgm", "--rom", "game.gba", "-o", "d1.sgm"}, {{"game1.sgm", 1}}},  // the other kind
+        {{"info", "game.sv0"}, {{"game.sv0", 1}}},
+    };
+    for (const Case& c : cases) {
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(::inotify_add_watch(watch, folder.path().c_str(), IN_OPEN), 0);
+        run(c.command);
+        std::map<std::string, int> opened;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t got; (got = ::read(watch, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) {
+                    ++opened[event->name];
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        ::close(watch);
+        for (const auto& [name, times] : c.opened) {
+            EXPECT_EQ(opened[name], times) << name << " in: " << c.command[0] << " " << c.command[1];
+        }
+    }
+#endif
 }
 
 TEST_F(JudgedInputs, ControlCharactersInNamesAreEscapedInEveryLine)

@@ -51,14 +51,59 @@ struct Writer {
     std::function<Outcome(const MachineState&, const fs::path& target, const fs::path& cartridge)> write;
 };
 
+Outcome writeSv0(const MachineState& state, const fs::path& target, const fs::path&, DurableWrite* durable)
+{
+    return writeVantrixFile(state, target, TraceSink(), durable);
+}
+
+Outcome writeSgm(const MachineState& state, const fs::path& target, const fs::path& cartridge, DurableWrite* durable)
+{
+    GameTitle title{};
+    if (Outcome read = readCartridgeTitle(cartridge, title); !read) {
+        return read;
+    }
+    return writeVbaFile(state, target, title, TraceSink(), durable);
+}
+
+using WriteOne = Outcome (*)(const MachineState&, const fs::path&, const fs::path&, DurableWrite*);
+
+// As a batch writes: the target and a file beside the cartridge go to disk together (from two
+// file systems where the target's folder is a mount of its own), then are renamed.
+Outcome writeInBatch(WriteOne writeOne, const MachineState& state, const fs::path& target, const fs::path& cartridge)
+{
+    DurableBatch batch;
+    DurableWrite other{&batch, 0};
+    DurableWrite mine{&batch, 1};
+    if (Outcome written = writeOne(state, cartridge.parent_path() / "other-output", cartridge, &other); !written) {
+        return written;
+    }
+    const Outcome written = writeOne(state, target, cartridge, &mine);
+    Outcome settled = Outcome::failure(Failure::writeFailed, "never settled");
+    batch.finish([&](std::size_t key, const Outcome& outcome) {
+        if (key == 1) {
+            settled = outcome;
+        }
+    });
+    batch.flushFolders();
+    return !written || !mine.waits ? written : settled;
+}
+
 const Writer writers[] = {
     {"Sv0", "game.sv0",
-     [](const MachineState& state, const fs::path& target, const fs::path&) {
-         return writeVantrixFile(state, target, TraceSink());
+     [](const MachineState& state, const fs::path& target, const fs::path& cartridge) {
+         return writeSv0(state, target, cartridge, nullptr);
      }},
     {"Sgm", "game1.sgm",
      [](const MachineState& state, const fs::path& target, const fs::path& cartridge) {
-         return writeVbaFile(state, target, cartridge, TraceSink());
+         return writeSgm(state, target, cartridge, nullptr);
+     }},
+    {"Sv0InABatch", "game.sv0",
+     [](const MachineState& state, const fs::path& target, const fs::path& cartridge) {
+         return writeInBatch(writeSv0, state, target, cartridge);
+     }},
+    {"SgmInABatch", "game1.sgm",
+     [](const MachineState& state, const fs::path& target, const fs::path& cartridge) {
+         return writeInBatch(writeSgm, state, target, cartridge);
      }},
 };
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "state/outcome.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace vantrixer {
+
+// The outputs of a batch, made durable together. A file committed into the batch
+// (AtomicFile::commitInto) has all its bytes in its temporary file and waits there. Some dozens
+// of waiting files are then put on disk in one go: their writing back began as each was
+// committed, so the disk is busy while the next files are made, and the flushes that follow
+// share one commit of a journalled file system's journal rather than each waiting for its own.
+// The batch's workers then rename them over their targets a few at a time between their own
+// files (a rename that replaces a file can be slow, so it is shared out); at the end each
+// folder written to is flushed once.
+//
+// Each file keeps what AtomicFile::commit promises: its target is the old file or the complete
+// new one, never renamed before its content is on disk; a file that fails leaves its target
+// alone and no temporary file, and after a signal no more targets are replaced.
+class DurableBatch {
+public:
+    DurableBatch() = default;
+    DurableBatch(const DurableBatch&) = delete;
+    DurableBatch& operator=(const DurableBatch&) = delete;
+    ~DurableBatch();  // what was never renamed is discarded: the targets stay as they were
+
+    // Told once per committed file, by its key, from whichever thread settled it.
+    using Settled = std::function<void(std::size_t key, const Outcome& outcome)>;
+
+    // For a worker between two files: once `every` files wait and no other thread is putting
+    // files on disk, puts them there; then renames a few of those that are.
+    void advance(const Settled& settled, std::size_t every);
+    // For a worker with no file left: flushes and renames until nothing waits any more.
+    void finish(const Settled& settled);
+    // Once every worker has finished: flushes the folders the files were renamed into.
+    void flushFolders();
+
+private:
+    friend class AtomicFile;
+    struct Waiting {
+        std::size_t key = 0;
+        int fd = -1;
+        std::filesystem::path temporary;
+        std::filesystem::path target;
+    };
+    void add(Waiting waiting);
+    // Flushes every waiting file; called and returns with `lock` held, releases it meanwhile.
+    void flushWaiting(std::unique_lock<std::mutex>& lock, const Settled& settled);
+    // Renames the next flushed file; false when there was none.
+    bool renameNext(const Settled& settled);
+
+    std::mutex mutex_;
+    std::condition_variable flushed_;
+    std::vector<Waiting> waiting_;  // written, not yet on disk
+    std::deque<Waiting> durable_;   // on disk, not yet renamed
+    bool flushing_ = false;
+    std::set<std::filesystem::path> folders_;
+};
+
+}  // namespace vantrixer
