@@ -142,14 +142,14 @@ int runBatch(std::size_t count, const std::function<FileReport(std::size_t)>& ta
 
     if (const int signal = interruptingSignal(); signal != 0) {
         printer.stopEarly();
-        std::fprintf(console.err, "interrupted: %zu converted, %zu not done\n", printer.succeeded(),
+        std::fprintf(console.err, "interrupted: %zu %s, %zu not done\n", printer.succeeded(), options.done,
                      count - printer.succeeded());
         return 128 + signal;
     }
     const std::size_t failed = count - printer.succeeded();
     if (count > 1 && (failed > 0 || !options.quiet)) {
-        std::fprintf(failed > 0 ? console.err : console.out, "%zu converted, %zu failed\n",
-                     printer.succeeded(), failed);
+        std::fprintf(failed > 0 ? console.err : console.out, "%zu %s, %zu failed\n",
+                     printer.succeeded(), options.done, failed);
     }
     return failed > 0 ? exitFailure : exitSuccess;
 }

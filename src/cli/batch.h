@@ -24,6 +24,8 @@ struct FileReport {
 struct BatchOptions {
     unsigned jobs = 1;
     bool quiet = false;
+    // What the last lines call a file done: "N converted, M failed".
+    const char* done = "converted";
 };
 
 // Runs task(0) to task(count - 1) on up to `jobs` threads; one that fails does not stop the

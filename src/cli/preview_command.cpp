@@ -1,14 +1,15 @@
 #include "convert/file_edge.h"
 #include "cli/preview_command.h"
 
+#include "cli/batch.h"
 #include "cli/command_support.h"
-#include "convert/png_output.h"
-#include "convert/state_loader.h"
 #include "cli/terminal_text.h"
-#include "picture/render_frame.h"
+#include "convert/picture_files.h"
+#include "picture/rgb_image.h"
 
-#include <set>
+#include <map>
 #include <system_error>
+#include <vector>
 
 namespace vantrixer::cli {
 
@@ -19,7 +20,7 @@ const char* const previewHelp =
     "display registers. Without -o or --out-dir the picture is written next to the state,\n"
     "named after it: game1.sgm gives game1.png.\n"
     "\n"
-    "  -o, --output FILE   write the picture to FILE (one state only)\n"
+    "  -o, --output FILE   write the picture to FILE (one state only; - for standard output)\n"
     "      --out-dir DIR   write the pictures into DIR\n"
     "      --scale N       enlarge each pixel to N x N, 1 to 16 (default 1)\n"
     "  -f, --force         replace existing output files\n"
@@ -35,6 +36,16 @@ constexpr OptionSpec previewOptions[] = {
     {"force", 'f', false}, {"quiet", 'q', false}, {"help", 'h', false},
 };
 
+std::optional<std::string> scaleMistake(const ParsedArguments& args)
+{
+    const auto text = args.value("scale");
+    if (text && !parseWholeNumber(*text, 1, picture::largestScale)) {
+        return "--scale takes a whole number from 1 to " + std::to_string(picture::largestScale) + ", not '" +
+               *text + "'";
+    }
+    return std::nullopt;
+}
+
 std::filesystem::path pictureName(const std::filesystem::path& input, const ParsedArguments& args)
 {
     if (const auto output = args.value("output")) {
@@ -48,17 +59,84 @@ std::filesystem::path pictureName(const std::filesystem::path& input, const Pars
     return input.parent_path() / name;
 }
 
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+// One spelling per file ("a.png", "./a.png", "out/../a.png"), so that clashes show.
+std::filesystem::path comparable(const std::filesystem::path& path)
 {
     std::error_code error;
-    return std::filesystem::equivalent(a, b, error);
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? std::filesystem::absolute(path, error).lexically_normal() : canonical;
+}
+
+struct PlannedPicture {
+    PictureRequest request;
+    std::optional<std::string> refusal;
+};
+
+// Everything refused before any file is read: the state itself as its own picture, two
+// states with one picture, a picture over another state of the same command.
+std::vector<PlannedPicture> planPictures(const ParsedArguments& args, unsigned scale)
+{
+    std::vector<PlannedPicture> plans;
+    std::map<std::filesystem::path, std::size_t> inputs;
+    for (const std::string& name : args.operands) {
+        PlannedPicture plan;
+        plan.request.input = pathFromUtf8(name);
+        plan.request.output = pictureName(plan.request.input, args);
+        plan.request.scale = scale;
+        plan.request.force = args.has("force");
+        inputs.emplace(comparable(plan.request.input), plans.size());
+        plans.push_back(std::move(plan));
+    }
+    std::map<std::filesystem::path, std::size_t> outputs;
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        PlannedPicture& plan = plans[i];
+        const std::string input = utf8Name(plan.request.input);
+        const std::string output = utf8Name(plan.request.output);
+        const std::filesystem::path written = comparable(plan.request.output);
+        const auto [claimed, isNew] = outputs.emplace(written, i);
+        const auto other = inputs.find(written);
+        if (const auto refusal = pictureOverwritesInput(plan.request)) {
+            plan.refusal = *refusal;
+        } else if (!isNew) {
+            plan.refusal = input + ": its picture " + output + " is another state's picture too";
+        } else if (other != inputs.end() && other->second != i && !isStandardStream(plan.request.output)) {
+            plan.refusal = input + ": its picture " + output + " is another state of this command";
+        }
+    }
+    return plans;
+}
+
+FileReport writePicture(const PlannedPicture& plan, bool quiet)
+{
+    FileReport report;
+    if (plan.refusal) {
+        report.error(*plan.refusal);
+        return report;
+    }
+    const PictureResult result = writeStatePicture(plan.request);
+    if (result.interrupted) {
+        return FileReport{};  // counted as not done by the last line
+    }
+    if (!result) {
+        report.error(result.line);
+        return report;
+    }
+    if (!quiet) {
+        // With -o - standard output carries the picture itself.
+        std::string& notes = isStandardOutput(plan.request.output) ? report.err : report.out;
+        notes += terminalSafe(utf8Name(plan.request.input)) + " -> " + terminalSafe(utf8Name(plan.request.output)) +
+                 " (" + std::to_string(result.width) + " x " + std::to_string(result.height) + ")\n";
+    }
+    report.succeeded = true;
+    return report;
 }
 
 }  // namespace
 
 int runPreview(std::span<const std::string> arguments, const Console& console)
 {
-    ParsedCommand parsed = parseCommand(arguments, previewOptions, "preview", previewHelp, console);
+    const InterruptionGuard stopCleanly;
+    ParsedCommand parsed = parseCommand(arguments, previewOptions, "preview", previewHelp, console, scaleMistake);
     if (!parsed.arguments) {
         return parsed.exitStatus;
     }
@@ -69,65 +147,27 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
     if (args.has("output") && args.operands.size() != 1) {
         return usageError(console, "preview", "-o takes one state; use --out-dir for several");
     }
-    unsigned scale = 1;
-    if (const auto text = args.value("scale")) {
-        const auto parsedScale = parseWholeNumber(*text, 1, picture::largestScale);
-        if (!parsedScale) {
-            return usageError(console, "preview", "--scale takes a whole number from 1 to " + std::to_string(picture::largestScale) + ", not '" + *text + "'");
-        }
-        scale = *parsedScale;
+    if (const auto mistake = streamUsageMistake(args.operands, args.value("output"))) {
+        return usageError(console, "preview", *mistake);
     }
+    const unsigned scale = args.value("scale") ? *parseWholeNumber(*args.value("scale"), 1, picture::largestScale) : 1;
+    if (const auto refusal = refusalToWriteTerminal(args.value("output"), "a picture")) {
+        reportError(console, *refusal);
+        return exitFailure;
+    }
+    std::vector<std::filesystem::path> madeFolders;
     if (const auto folder = args.value("out-dir")) {
-        std::error_code error;
-        std::filesystem::create_directories(pathFromUtf8(*folder), error);
-        if (error) {
-            reportError(console, *folder + ": cannot make the folder: " + error.message());
+        if (const auto refusal = makeOutputFolder(pathFromUtf8(*folder), madeFolders)) {
+            reportError(console, *refusal);
             return exitFailure;
         }
     }
-
-    int status = exitSuccess;
-    std::set<std::filesystem::path> written;
-    for (const std::string& name : args.operands) {
-        const std::filesystem::path input = pathFromUtf8(name);
-        if (name == "-" && !args.has("output")) {
-            reportError(console, "standard input has no name to form the picture's name from; give -o");
-            status = exitFailure;
-            continue;
-        }
-        const std::filesystem::path output = pictureName(input, args);
-        const auto fail = [&](const std::string& text) {
-            reportError(console, text);
-            status = exitFailure;
-        };
-        if (sameFile(input, output)) {
-            fail(utf8Name(output) + ": is the input itself; the picture would write over it");
-            continue;
-        }
-        if (!written.insert(output.lexically_normal()).second) {
-            fail(utf8Name(input) + ": its picture " + utf8Name(output) + " is another state's picture too");
-            continue;
-        }
-        if (const auto refusal = refusalToReplace(output, args.has("force"))) {
-            fail(*refusal);
-            continue;
-        }
-        LoadedState loaded;
-        if (Outcome read = loadState(input, loaded); !read) {
-            fail(utf8Name(input) + ": " + read.reason());
-            continue;
-        }
-        const picture::RgbImage image = picture::scaledImage(picture::renderFrame(*loaded.state), scale);
-        if (Outcome saved = writePngFile(output, image); !saved) {
-            fail(utf8Name(output) + ": " + saved.reason());
-            continue;
-        }
-        if (!args.has("quiet")) {
-            std::fprintf(console.out, "%s -> %s (%u x %u)\n", terminalSafe(utf8Name(input)).c_str(),
-                         terminalSafe(utf8Name(output)).c_str(),
-                         image.width, image.height);
-        }
-    }
+    const std::vector<PlannedPicture> plans = planPictures(args, scale);
+    const bool quiet = args.has("quiet");
+    const int status = runBatch(
+        plans.size(), [&](std::size_t index) { return writePicture(plans[index], quiet); },
+        {.jobs = defaultJobCount(), .quiet = quiet, .done = "written"}, console);
+    removeEmptyFolders(madeFolders);
     return status;
 }
 

@@ -32,6 +32,8 @@ struct StateFacts {
     bool versionKnown = false;
     std::optional<std::string> title;       // up to the first zero byte
     std::optional<GameTitle> titleBytes;    // all 16
+    // A .sgm: the bytes after its compressed data, which are no part of the state.
+    std::uint64_t ignoredTrailingBytes = 0;
 
     std::uint32_t programCounter = 0;
     bool thumb = false;
