@@ -27,7 +27,8 @@ const char* const previewHelp =
     "  -q, --quiet         print nothing on success\n"
     "  -h, --help          show this help\n"
     "\n"
-    "Exit status: 0 when every picture was written, 1 when one was not, 2 for a usage error.\n";
+    "Exit status: 0 when every picture was written, 1 when one was not, 2 for a usage error,\n"
+    "128 + the signal after SIGINT, SIGTERM or SIGHUP.\n";
 
 namespace {
 
