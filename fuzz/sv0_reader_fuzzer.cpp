@@ -7,6 +7,7 @@
 #include "fuzz_support.h"
 #include "sgm_fields.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace vantrixer;
@@ -15,18 +16,37 @@ namespace {
 
 // The bytes a read followed by a write must reproduce: all but the memory map (this
 // process's own addresses) and the on/off byte of direct sound A (written as 0 or 1).
-bool sameImage(const std::uint8_t* input, const std::vector<std::uint8_t>& written)
+// Compared piece by piece, as the encoder made them, rather than copied into one buffer.
+bool sameImage(const std::uint8_t* input, EncodedFile& written)
 {
     if (written.size() != sv0FileBytes) {
         return false;
     }
-    const std::size_t mapEnd = sv0CoreBlockBytes;
-    if (std::memcmp(input, written.data(), sv0CoreOffsetMemoryMap) != 0 ||
-        std::memcmp(input + mapEnd, written.data() + mapEnd, sv0OffsetDirectSoundAOn - mapEnd) != 0 ||
-        input[sv0FileBytes - 1] != written[sv0FileBytes - 1]) {
-        return false;
+    std::size_t at = 0;
+    for (const auto piece : written.pieces()) {
+        for (std::size_t done = 0; done < piece.size();) {
+            // The part of this piece up to the next byte that is not copied as it was.
+            std::size_t end = at + piece.size() - done;
+            std::size_t skipTo = end;
+            if (at < sv0CoreBlockBytes && end > sv0CoreOffsetMemoryMap) {
+                end = std::max(at, sv0CoreOffsetMemoryMap);
+                skipTo = std::min(at + piece.size() - done, sv0CoreBlockBytes);
+            } else if (at <= sv0OffsetDirectSoundAOn && end > sv0OffsetDirectSoundAOn) {
+                end = sv0OffsetDirectSoundAOn;
+                skipTo = end + 1;
+                const std::uint8_t on = piece[done + (end - at)];
+                if (on != (input[end] != 0 ? 1 : 0)) {
+                    return false;
+                }
+            }
+            if (std::memcmp(input + at, piece.data() + done, end - at) != 0) {
+                return false;
+            }
+            done += skipTo - at;
+            at = skipTo;
+        }
     }
-    return written[sv0OffsetDirectSoundAOn] == (input[sv0OffsetDirectSoundAOn] != 0 ? 1 : 0);
+    return true;
 }
 
 }  // namespace
@@ -45,10 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::fail("a checked read accepted a state that the check refuses");
     }
     EncodedFile encoded;
-    static std::vector<std::uint8_t> written;
     encodeVantrixFile(state, TraceSink(), encoded);
-    fuzzing::joinInto(encoded, written);
-    if (!sameImage(data, written)) {
+    if (!sameImage(data, encoded)) {
         fuzzing::fail("reading and writing a .sv0 changed its image");
     }
     return 0;
