@@ -1,98 +1,110 @@
 #include "fuzz_support.h"
 
+#include "formats/gzip.h"
+
+#include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <string>
-#include <unistd.h>
-#include <vector>
+#include <cstring>
+#include <libdeflate.h>
+#include <memory>
 
 namespace vantrixer::fuzzing {
-namespace {
 
-std::filesystem::path makeScratchFolder()
+MachineState& resetState(unsigned index)
 {
-    std::error_code error;
-    const std::filesystem::path shm = "/dev/shm";
-    const std::filesystem::path base =
-        std::filesystem::is_directory(shm, error) ? shm : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "vantrixer-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        fail("cannot create a scratch folder");
-    }
-    const std::filesystem::path folder = pattern;
-    // The folder goes when the run ends normally; a crashing run leaves it for inspection.
-    static const struct Remover {
-        std::filesystem::path folder;
-        ~Remover()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } remover{folder};
-    return folder;
-}
-
-void writeWhole(const std::filesystem::path& name, const std::uint8_t* data, std::size_t size)
-{
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        fail("cannot write the input file");
-    }
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::write(fd, data + done, size - done);
-        if (put <= 0) {
-            fail("cannot write the input file");
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    ::close(fd);
-}
-
-}  // namespace
-
-const std::filesystem::path& scratchFolder()
-{
-    static const std::filesystem::path folder = makeScratchFolder();
-    return folder;
-}
-
-std::filesystem::path inputFile(const std::uint8_t* data, std::size_t size, const char* name)
-{
-    const std::filesystem::path file = scratchFolder() / name;
-    writeWhole(file, data, size);
-    return file;
-}
-
-const std::filesystem::path& cartridgeFile()
-{
-    static const std::filesystem::path file = [] {
-        std::vector<std::uint8_t> image(192, 0);
-        const char title[] = "FUZZ TITLE";
-        for (std::size_t i = 0; i + 1 < sizeof title; ++i) {
-            image[160 + i] = static_cast<std::uint8_t>(title[i]);
-        }
-        const std::filesystem::path name = scratchFolder() / "game.gba";
-        writeWhole(name, image.data(), image.size());
-        return name;
-    }();
-    return file;
-}
-
-std::unique_ptr<MachineState> freshState()
-{
-    auto state = makeMachineState();
+    static std::array<std::unique_ptr<MachineState>, 4> states;
+    std::unique_ptr<MachineState>& state = states.at(index);
     if (!state) {
-        fail("cannot create a machine state");
+        state = makeMachineState();
+        if (!state) {
+            fail("cannot create a machine state");
+        }
+    } else {
+        resetMachineState(*state);
     }
-    return state;
+    return *state;
+}
+
+const GameTitle& fuzzTitle()
+{
+    static const GameTitle title = [] {
+        GameTitle bytes{};
+        const char text[] = "FUZZ TITLE";
+        std::memcpy(bytes.data(), text, sizeof text - 1);
+        return bytes;
+    }();
+    return title;
+}
+
+void joinInto(EncodedFile& file, std::vector<std::uint8_t>& bytes)
+{
+    bytes.clear();
+    for (const auto piece : file.pieces()) {
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+    }
 }
 
 void fail(const char* what)
 {
     std::fprintf(stderr, "fuzz target: %s\n", what);
     std::abort();
+}
+
+bool inflateAll(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& image)
+{
+    // Room for the whole layout and a little after it; more is cut off, which the reader
+    // ignores beyond its bound anyway.
+    image.resize(1u << 20);
+    const Inflation inflated = inflateGzip(packed, image);
+    if (inflated.end != Inflation::End::complete && inflated.end != Inflation::End::imageFull) {
+        return false;
+    }
+    image.resize(inflated.delivered);
+    return true;
+}
+
+std::size_t deflateInto(std::span<const std::uint8_t> image, std::uint8_t* out, std::size_t room)
+{
+    static libdeflate_compressor* const compressor = libdeflate_alloc_compressor(1);
+    if (compressor == nullptr) {
+        fail("cannot make a compressor");
+    }
+    return libdeflate_gzip_compress(compressor, image.data(), image.size(), out, room);
+}
+
+void mutateFields(std::span<std::uint8_t> image, std::span<const std::size_t> wordOffsets, unsigned seed)
+{
+    // What emulators write, and the values just outside the lists.
+    static constexpr std::uint32_t values[] = {
+        0x10, 0x11, 0x12, 0x13, 0x17, 0x1B, 0x1F, 0x00, 0x05, 0x14, 0x20, 0xFFFFFFFF,  // processor modes
+        0, 1, 2, 3, 4, 5, 6,                                                       // save types
+        512, 8'192, 511, 8'193, 65'536, 131'072, 65'535, 131'073, 0x80000000,          // sizes
+        8, 9, 7, 10,                                                                // versions
+    };
+    if (wordOffsets.empty()) {
+        return;
+    }
+    const std::size_t at = wordOffsets[seed % wordOffsets.size()];
+    const std::uint32_t value = values[(seed / 7) % std::size(values)];
+    if (at + 4 <= image.size()) {
+        for (unsigned i = 0; i < 4; ++i) {
+            image[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        }
+    }
+}
+
+void mutateWindow(std::span<std::uint8_t> image, unsigned seed)
+{
+    if (image.empty()) {
+        return;
+    }
+    const std::size_t window = std::min<std::size_t>(image.size(), 64 << (seed % 6));
+    const std::size_t at = (std::size_t{seed} * 2'654'435'761u) % (image.size() - window + 1);
+    // LLVMFuzzerMutate may shrink the window: what it took away is filled with zeros, so the
+    // layout keeps its size and its offsets.
+    const std::size_t kept = LLVMFuzzerMutate(image.data() + at, window, window);
+    std::memset(image.data() + at + kept, 0, window - kept);
 }
 
 }  // namespace vantrixer::fuzzing

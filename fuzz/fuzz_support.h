@@ -1,28 +1,50 @@
 #pragma once
 
+// What the fuzz targets share: states made once and given their initial values again for
+// each input, the codecs' bytes in memory (no file per input), and the pieces of the
+// structure-aware mutators.
+
+#include "formats/cartridge.h"
+#include "formats/encoded_file.h"
 #include "state/machine_state.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
+#include <span>
+#include <vector>
 
 namespace vantrixer::fuzzing {
 
-// A scratch folder for the whole fuzzing run, on a memory-backed file system when there is
-// one: every input is written to a file, and every successful read writes the other format.
-const std::filesystem::path& scratchFolder();
+// One of a few states made at start-up (index 0 to 3), reset to the initial values, so that
+// a crash reproduces from its input alone without a fresh 1.4 MB state per input.
+MachineState& resetState(unsigned index);
 
-// Writes the fuzzer's input to a file the readers can open (replacing the previous one).
-std::filesystem::path inputFile(const std::uint8_t* data, std::size_t size, const char* name);
+// The title a written `.sgm` gets.
+const GameTitle& fuzzTitle();
 
-// A cartridge image with a title, for writing `.sgm` files.
-const std::filesystem::path& cartridgeFile();
-
-// A fresh state per input, so that a crash reproduces from its input alone.
-std::unique_ptr<MachineState> freshState();
+// The encoder's pieces as one buffer (kept by the caller across inputs).
+void joinInto(EncodedFile& file, std::vector<std::uint8_t>& bytes);
 
 // Stops the run with a message: an invariant of the library does not hold for this input.
 [[noreturn]] void fail(const char* what);
 
+// --- The mutators' pieces ---
+
+// The content of gzip data, all members (the reader's view), into `image`; false when it is
+// no gzip data that inflates.
+bool inflateAll(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& image);
+// `image` as one gzip member at the fastest level, into `out`; its size, or 0 when it does
+// not fit.
+std::size_t deflateInto(std::span<const std::uint8_t> image, std::uint8_t* out, std::size_t room);
+
+// Sets one of the words a plausibility check or a translation reads to a value an emulator
+// writes or to one just beside the list: the places are given as offsets into `image`.
+void mutateFields(std::span<std::uint8_t> image, std::span<const std::size_t> wordOffsets, unsigned seed);
+
+// libFuzzer's own byte mutation on a window of `image` chosen by `seed`, so that a large image
+// changes in a few places per input, as a damaged file does.
+void mutateWindow(std::span<std::uint8_t> image, unsigned seed);
+
 }  // namespace vantrixer::fuzzing
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);

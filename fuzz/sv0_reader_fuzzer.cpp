@@ -1,78 +1,94 @@
-// Feeds arbitrary bytes to the `.sv0` reader. Whatever it accepts must write back as the
-// same image and convert to a `.sgm` that reads back.
-#include "convert/state_files.h"
+// The `.sv0` decoder on bytes in memory. Whatever it accepts must encode back to the same
+// image. The mutator sets the fields the plausibility check and the translations read, and
+// changes windows of the image, keeping its size; now and then the size changes too.
+#include "formats/state_plausibility.h"
 #include "formats/sv0_layout.h"
 #include "formats/vantrix_file.h"
-#include "formats/vba_file.h"
 #include "fuzz_support.h"
-#include "translate/translate.h"
+#include "sgm_fields.h"
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <vector>
 
 using namespace vantrixer;
 
 namespace {
 
-std::vector<std::uint8_t> contents(const std::filesystem::path& file)
-{
-    std::error_code error;
-    std::vector<std::uint8_t> bytes(std::filesystem::file_size(file, error));
-    std::ifstream in(file, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
 // The bytes a read followed by a write must reproduce: all but the memory map (this
 // process's own addresses) and the on/off byte of direct sound A (written as 0 or 1).
-bool sameImage(const std::uint8_t* input, const std::vector<std::uint8_t>& written)
+// Compared piece by piece, as the encoder made them, rather than copied into one buffer.
+bool sameImage(const std::uint8_t* input, EncodedFile& written)
 {
     if (written.size() != sv0FileBytes) {
         return false;
     }
-    const std::size_t mapEnd = sv0CoreBlockBytes;
-    if (std::memcmp(input, written.data(), sv0CoreOffsetMemoryMap) != 0 ||
-        std::memcmp(input + mapEnd, written.data() + mapEnd, sv0OffsetDirectSoundAOn - mapEnd) != 0 ||
-        input[sv0FileBytes - 1] != written[sv0FileBytes - 1]) {
-        return false;
+    std::size_t at = 0;
+    for (const auto piece : written.pieces()) {
+        for (std::size_t done = 0; done < piece.size();) {
+            // The part of this piece up to the next byte that is not copied as it was.
+            std::size_t end = at + piece.size() - done;
+            std::size_t skipTo = end;
+            if (at < sv0CoreBlockBytes && end > sv0CoreOffsetMemoryMap) {
+                end = std::max(at, sv0CoreOffsetMemoryMap);
+                skipTo = std::min(at + piece.size() - done, sv0CoreBlockBytes);
+            } else if (at <= sv0OffsetDirectSoundAOn && end > sv0OffsetDirectSoundAOn) {
+                end = sv0OffsetDirectSoundAOn;
+                skipTo = end + 1;
+                const std::uint8_t on = piece[done + (end - at)];
+                if (on != (input[end] != 0 ? 1 : 0)) {
+                    return false;
+                }
+            }
+            if (std::memcmp(input + at, piece.data() + done, end - at) != 0) {
+                return false;
+            }
+            done += skipTo - at;
+            at = skipTo;
+        }
     }
-    return written[sv0OffsetDirectSoundAOn] == (input[sv0OffsetDirectSoundAOn] != 0 ? 1 : 0);
+    return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::filesystem::path input = fuzzing::inputFile(data, size, "input.sv0");
-    const auto state = fuzzing::freshState();
-    if (!readVantrixFile(*state, input)) {
+    MachineState& state = fuzzing::resetState(0);
+    const bool checked = size > 0 && (data[0] & 1) != 0;
+    if (!decodeVantrixFile(state, FileBytes::whole({data, size}), checked ? ReadCheck::plausible : ReadCheck::none)) {
         return 0;
     }
     if (size < sv0FileBytes) {
         fuzzing::fail("a .sv0 shorter than the layout was accepted");
     }
-
-    std::string traceText;
-    const TraceSink trace(&traceText);
-    const std::filesystem::path sv0 = fuzzing::scratchFolder() / "output.sv0";
-    if (!writeVantrixFile(*state, sv0, trace)) {
-        fuzzing::fail("a state read from a .sv0 cannot be written back");
+    if (checked && !checkPlausibility(telltaleValues(state, StateFormat::vantrix))) {
+        fuzzing::fail("a checked read accepted a state that the check refuses");
     }
-    if (!sameImage(data, contents(sv0))) {
+    EncodedFile encoded;
+    encodeVantrixFile(state, TraceSink(), encoded);
+    if (!sameImage(data, encoded)) {
         fuzzing::fail("reading and writing a .sv0 changed its image");
     }
-
-    translateVantrixToVba(*state, trace);
-    const std::filesystem::path sgm = fuzzing::scratchFolder() / "output.sgm";
-    if (!writeVbaFile(*state, sgm, fuzzing::cartridgeFile(), trace)) {
-        fuzzing::fail("a state read from a .sv0 cannot be written as .sgm");
-    }
-    const auto reread = fuzzing::freshState();
-    SgmFileInfo info;
-    if (!readVbaFile(*reread, sgm, trace, &info) || !info.checksumVerified) {
-        fuzzing::fail("a written .sgm does not read back");
-    }
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed)
+{
+    if (size < sv0FileBytes || seed % 16 == 0) {
+        // The seeds are whole images; anything shorter is grown back to the layout's size now
+        // and then, so that a shrinking mutation does not leave the run below the layout.
+        if (size < sv0FileBytes && maxSize >= sv0FileBytes && seed % 4 == 0) {
+            std::memset(data + size, 0, sv0FileBytes - size);
+            return sv0FileBytes;
+        }
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    const std::span<std::uint8_t> image(data, sv0FileBytes);
+    if ((seed / 16) % 2 == 0) {
+        fuzzing::mutateFields(image, fuzzing::sv0FieldOffsets(), seed / 32);
+    } else {
+        fuzzing::mutateWindow(image, seed / 32);
+    }
+    return sv0FileBytes;
 }

@@ -75,6 +75,8 @@ vantrixer_install() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends $missing
 }
 
+# VANTRIXER_JOBS caps the parallel jobs on a shared machine.
 vantrixer_jobs() {
+  if [ -n "${VANTRIXER_JOBS:-}" ]; then echo "$VANTRIXER_JOBS"; return; fi
   nproc 2>/dev/null || echo 2
 }

@@ -5,6 +5,7 @@
 #include "convert/file_edge.h"
 #include "convert/output_names.h"
 
+#include <system_error>
 #include <thread>
 
 namespace vantrixer::cli {
@@ -14,7 +15,7 @@ constexpr unsigned maximumJobs = 1'024;
 }
 
 ParsedCommand parseCommand(std::span<const std::string> arguments, const char* command, const Console& console,
-                           OperandRule operands)
+                           OperandRule operands, const OptionCheck& checkOptions)
 {
     const Command& spec = *findCommand(command);
     std::string error;
@@ -31,6 +32,9 @@ ParsedCommand parseCommand(std::span<const std::string> arguments, const char* c
     } else if (const auto refusal = unexpandedHome(*parsed.arguments, spec.options)) {
         reportError(console, *refusal);
         parsed.exitStatus = exitUsage;
+        parsed.arguments.reset();
+    } else if (const auto mistake = checkOptions ? checkOptions(*parsed.arguments) : std::nullopt) {
+        parsed.exitStatus = usageError(console, command, *mistake);
         parsed.arguments.reset();
     } else if (operands == OperandRule::atLeastOne && parsed.arguments->operands.empty()) {
         parsed.exitStatus = usageError(console, command, "no input file given");
@@ -50,13 +54,41 @@ std::optional<std::string> streamUsageMistake(std::span<const std::string> input
     return std::nullopt;
 }
 
-std::optional<std::string> refusalToWriteTerminal(const std::optional<std::string>& output)
+std::optional<std::string> refusalToWriteTerminal(const std::optional<std::string>& output, const char* what)
 {
-    if (output && isStandardOutput(pathFromUtf8(*output)) && standardOutputIsTerminal()) {
-        return "will not write a save state to a terminal: send standard output to a file or a "
-               "program (> FILE, | ...), or give -o FILE";
+    if (!output) {
+        return std::nullopt;
+    }
+    return vantrixer::refusalToWriteTerminal(pathFromUtf8(*output), what);
+}
+
+std::optional<std::string> makeOutputFolder(const std::filesystem::path& folder,
+                                            std::vector<std::filesystem::path>& made)
+{
+    std::error_code error;
+    for (std::filesystem::path missing = folder; !missing.empty() && !std::filesystem::exists(missing, error);
+         missing = missing.parent_path()) {
+        made.push_back(missing);
+        if (missing == missing.parent_path()) {
+            break;
+        }
+    }
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) {
+        return utf8Name(folder) + ": cannot be used as the output folder" +
+               (error ? ": " + error.message() : std::string());
     }
     return std::nullopt;
+}
+
+void removeEmptyFolders(std::span<const std::filesystem::path> made)
+{
+    for (const std::filesystem::path& folder : made) {
+        std::error_code error;
+        if (!std::filesystem::is_empty(folder, error) || error || !std::filesystem::remove(folder, error)) {
+            break;  // something went in, or another program uses it: it stays
+        }
+    }
 }
 
 std::optional<int> parseSlot(const std::string& text)

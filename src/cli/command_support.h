@@ -6,10 +6,12 @@
 #include "convert/whole_number.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrixer::cli {
 
@@ -24,17 +26,29 @@ struct ParsedCommand {
 // How many operands a command takes: at least one, or a count it checks itself.
 enum class OperandRule { atLeastOne, counted };
 
+// `checkOptions` judges the option values before the operands are counted, so that a value
+// mistaken for an option's (`--scale game1.sgm`) is named rather than "no input file given".
+using OptionCheck = std::function<std::optional<std::string>(const ParsedArguments&)>;
+
 // `command` is a name in the command table, which gives its options and help. -h and -V
 // are answered here for every command, and a path left with an unexpanded ~ is refused.
 ParsedCommand parseCommand(std::span<const std::string> arguments, const char* command, const Console& console,
-                           OperandRule operands = OperandRule::atLeastOne);
+                           OperandRule operands = OperandRule::atLeastOne, const OptionCheck& checkOptions = {});
+
+// --out-dir DIR: made with its missing parents, which are added to `made` deepest first;
+// the error line when it cannot be used.
+std::optional<std::string> makeOutputFolder(const std::filesystem::path& folder,
+                                            std::vector<std::filesystem::path>& made);
+// The folders makeOutputFolder made, removed again if nothing went into them.
+void removeEmptyFolders(std::span<const std::filesystem::path> made);
 
 // "-" names no file to form an output name from, so it needs -o: the usage mistake.
 std::optional<std::string> streamUsageMistake(std::span<const std::string> inputs,
                                               const std::optional<std::string>& output);
 
-// `-o -` with a terminal as standard output: binary data would only garble it.
-std::optional<std::string> refusalToWriteTerminal(const std::optional<std::string>& output);
+// `-o -` with a terminal as standard output: binary data (`what`) would only garble it.
+std::optional<std::string> refusalToWriteTerminal(const std::optional<std::string>& output,
+                                                  const char* what = "a save state");
 
 // "1" to "10"; nothing for anything else.
 std::optional<int> parseSlot(const std::string& text);

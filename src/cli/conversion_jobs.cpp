@@ -158,19 +158,8 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
         return std::nullopt;
     }
     if (settings.outDir) {
-        std::error_code error;
-        for (std::filesystem::path folder = *settings.outDir; !folder.empty() &&
-                                                              !std::filesystem::exists(folder, error);
-             folder = folder.parent_path()) {
-            settings.madeFolders.push_back(folder);
-            if (folder == folder.parent_path()) {
-                break;
-            }
-        }
-        std::filesystem::create_directories(*settings.outDir, error);
-        if (!std::filesystem::is_directory(*settings.outDir, error)) {
-            reportError(console, settings.outDir->string() + ": cannot be used as the output folder" +
-                                     (error ? ": " + error.message() : std::string()));
+        if (const auto refusal = makeOutputFolder(*settings.outDir, settings.madeFolders)) {
+            reportError(console, *refusal);
             exitStatus = exitFailure;
             return std::nullopt;
         }
@@ -325,12 +314,7 @@ int runConversions(const std::vector<PlannedConversion>& plans, const Conversion
     const int exitStatus = runBatch(
         plans.size(), [&](std::size_t index) { return runConversion(plans[index], settings, together, index); },
         {.jobs = settings.jobs, .quiet = settings.quiet, .durable = together}, console);
-    for (const std::filesystem::path& folder : settings.madeFolders) {
-        std::error_code error;
-        if (!std::filesystem::is_empty(folder, error) || error || !std::filesystem::remove(folder, error)) {
-            break;  // something went in, or another program uses it: it stays
-        }
-    }
+    removeEmptyFolders(settings.madeFolders);
     return exitStatus;
 }
 

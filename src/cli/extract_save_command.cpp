@@ -40,7 +40,7 @@ int runExtractSave(std::span<const std::string> arguments, const Console& consol
     if (const auto mistake = streamUsageMistake(args.operands, args.value("output"))) {
         return usageError(console, "extract-save", *mistake);
     }
-    if (const auto refusal = refusalToWriteTerminal(args.value("output"))) {
+    if (const auto refusal = refusalToWriteTerminal(args.value("output"), "a battery save")) {
         reportError(console, *refusal);
         return exitFailure;
     }

@@ -89,6 +89,11 @@ void printText(const std::string& file, const StateFacts& facts, std::FILE* out)
                            (sgm ? (facts.compressed ? ", gzip-compressed" : ", uncompressed") : "") + ", " +
                            groupedNumber(facts.size) + " bytes");
     }
+    if (facts.ignoredTrailingBytes > 0) {
+        line("ignored", groupedNumber(facts.ignoredTrailingBytes) +
+                            (facts.ignoredTrailingBytes == 1 ? " byte" : " bytes") +
+                            " after the compressed data, no part of the save state");
+    }
     if (facts.version) {
         line("version", std::to_string(*facts.version) + (facts.versionKnown ? " (known)" : " (not a known version)"));
     }
@@ -153,6 +158,7 @@ nlohmann::json jsonOf(const std::string& file, const StateFacts& facts)
         {"format", facts.format},
         {"compressed", facts.compressed},
         {"size", facts.size},
+        {"ignoredTrailingBytes", facts.format == "sgm" ? nlohmann::json(facts.ignoredTrailingBytes) : nlohmann::json(nullptr)},
         {"version", orNull(facts.version)},
         {"versionKnown", facts.version ? nlohmann::json(facts.versionKnown) : nlohmann::json(nullptr)},
         {"title", orNull(facts.title)},

@@ -4,10 +4,9 @@
 #include "cli/batch.h"
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
-#include "convert/png_output.h"
-#include "convert/state_loader.h"
 #include "cli/terminal_text.h"
-#include "picture/render_frame.h"
+#include "convert/picture_files.h"
+#include "picture/rgb_image.h"
 
 #include <system_error>
 #include <vector>
@@ -29,42 +28,40 @@ std::filesystem::path pictureName(const std::filesystem::path& input, const Pars
     return input.parent_path() / name;
 }
 
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b)
+std::optional<std::string> scaleMistake(const ParsedArguments& args)
 {
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error);
+    const auto text = args.value("scale");
+    if (text && !parseWholeNumber(*text, 1, picture::largestScale)) {
+        return "--scale takes a whole number from 1 to " + std::to_string(picture::largestScale) + ", not '" +
+               *text + "'";
+    }
+    return std::nullopt;
 }
 
 // The picture of one state; its output name is decided and checked against the batch already.
+// It is written through the conversions' file edge: the state itself is never its picture, an
+// existing picture is kept unless forced, and a signal leaves no file half-written.
 FileReport writePreview(const PlannedConversion& plan, const ParsedArguments& args, unsigned scale)
 {
     FileReport report;
-    const std::filesystem::path& input = plan.input;
-    const std::filesystem::path& output = plan.output;
-    const auto fail = [&](const std::string& text) {
-        report.error(text);
-        return report;
-    };
     if (plan.refusal) {
-        return fail(*plan.refusal);
+        report.error(*plan.refusal);
+        return report;
     }
-    if (sameFile(input, output)) {
-        return fail(utf8Name(output) + ": is the input itself; the picture would write over it");
+    const PictureResult result =
+        writeStatePicture({.input = plan.input, .output = plan.output, .scale = scale, .fittedTo = std::nullopt, .force = args.has("force")});
+    if (result.interrupted) {
+        return FileReport{};  // counted as not done by the last line
     }
-    if (const auto refusal = refusalToReplace(output, args.has("force"))) {
-        return fail(*refusal);
-    }
-    LoadedState loaded;
-    if (Outcome read = loadState(input, loaded); !read) {
-        return fail(utf8Name(input) + ": " + read.reason());
-    }
-    const picture::RgbImage image = picture::scaledImage(picture::renderFrame(*loaded.state), scale);
-    if (Outcome saved = writePngFile(output, image); !saved) {
-        return fail(utf8Name(output) + ": " + saved.reason());
+    if (!result) {
+        report.error(result.line);
+        return report;
     }
     if (!args.has("quiet")) {
-        report.out += terminalSafe(utf8Name(input)) + " -> " + terminalSafe(utf8Name(output)) + " (" +
-                      std::to_string(image.width) + " x " + std::to_string(image.height) + ")\n";
+        // With -o - standard output carries the picture itself.
+        std::string& notes = isStandardOutput(plan.output) ? report.err : report.out;
+        notes += terminalSafe(utf8Name(plan.input)) + " -> " + terminalSafe(utf8Name(plan.output)) + " (" +
+                 std::to_string(result.width) + " x " + std::to_string(result.height) + ")\n";
     }
     report.succeeded = true;
     return report;
@@ -74,7 +71,8 @@ FileReport writePreview(const PlannedConversion& plan, const ParsedArguments& ar
 
 int runPreview(std::span<const std::string> arguments, const Console& console)
 {
-    ParsedCommand parsed = parseCommand(arguments, "preview", console);
+    const InterruptionGuard stopCleanly;
+    ParsedCommand parsed = parseCommand(arguments, "preview", console, OperandRule::atLeastOne, scaleMistake);
     if (!parsed.arguments) {
         return parsed.exitStatus;
     }
@@ -85,14 +83,10 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
     if (args.has("output") && args.operands.size() != 1) {
         return usageError(console, "preview", "-o takes one state; use --out-dir for several");
     }
-    unsigned scale = 1;
-    if (const auto text = args.value("scale")) {
-        const auto parsedScale = parseWholeNumber(*text, 1, picture::largestScale);
-        if (!parsedScale) {
-            return usageError(console, "preview", "--scale takes a whole number from 1 to " + std::to_string(picture::largestScale) + ", not '" + *text + "'");
-        }
-        scale = *parsedScale;
+    if (const auto mistake = streamUsageMistake(args.operands, args.value("output"))) {
+        return usageError(console, "preview", *mistake);
     }
+    const unsigned scale = args.value("scale") ? *parseWholeNumber(*args.value("scale"), 1, picture::largestScale) : 1;
     unsigned jobs = defaultJobCount();
     if (const auto text = args.value("jobs")) {
         const auto parsedJobs = parseJobCount(*text);
@@ -101,11 +95,14 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
         }
         jobs = *parsedJobs;
     }
+    if (const auto refusal = refusalToWriteTerminal(args.value("output"), "a picture")) {
+        reportError(console, *refusal);
+        return exitFailure;
+    }
+    std::vector<std::filesystem::path> madeFolders;
     if (const auto folder = args.value("out-dir")) {
-        std::error_code error;
-        std::filesystem::create_directories(pathFromUtf8(*folder), error);
-        if (error) {
-            reportError(console, *folder + ": cannot make the folder: " + error.message());
+        if (const auto refusal = makeOutputFolder(pathFromUtf8(*folder), madeFolders)) {
+            reportError(console, *refusal);
             return exitFailure;
         }
     }
@@ -116,16 +113,16 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
     for (const std::string& name : args.operands) {
         PlannedConversion& plan = plans.emplace_back();
         plan.input = pathFromUtf8(name);
-        if (name == "-" && !args.has("output")) {
-            plan.refusal = "standard input has no name to form the picture's name from; give -o";
-            continue;
-        }
         plan.output = pictureName(plan.input, args);
+        // Before anything is read: the state as its own picture, however it is spelled.
+        plan.refusal = pictureOverwritesInput({.input = plan.input, .output = plan.output, .scale = 1, .fittedTo = std::nullopt, .force = false});
     }
     refuseClashes(plans, {.notDone = "no picture", .output = "picture", .alone = "preview it on its own with -o"});
-    return runBatch(
+    const int status = runBatch(
         plans.size(), [&](std::size_t index) { return writePreview(plans[index], args, scale); },
         {.jobs = jobs, .quiet = args.has("quiet"), .done = "written"}, console);
+    removeEmptyFolders(madeFolders);
+    return status;
 }
 
 }  // namespace vantrixer::cli

@@ -46,4 +46,14 @@ std::optional<std::string> refusalToOverwriteInput(const std::filesystem::path& 
     return std::nullopt;
 }
 
+std::optional<std::string> refusalToWriteTerminal(const std::filesystem::path& output, const char* what)
+{
+    if (isStandardOutput(output) && standardOutputIsTerminal()) {
+        return std::string("will not write ") + what +
+               " to a terminal: send standard output to a file or a program (> FILE, | ...), or "
+               "give -o FILE";
+    }
+    return std::nullopt;
+}
+
 }  // namespace vantrixer

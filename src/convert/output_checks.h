@@ -24,4 +24,8 @@ struct NamedInput {
 std::optional<std::string> refusalToOverwriteInput(const std::filesystem::path& output,
                                                    std::span<const NamedInput> inputs);
 
+// Binary data (`what`: "a save state", "a picture") bound for standard output while that is a
+// terminal would only garble it: the refusal as a sentence.
+std::optional<std::string> refusalToWriteTerminal(const std::filesystem::path& output, const char* what);
+
 }  // namespace vantrixer

@@ -142,6 +142,7 @@ StateFacts factsOf(const LoadedState& loaded)
         facts.versionKnown = isKnownSgmVersion(loaded.sgm.version);
         facts.title = loaded.sgm.title;
         facts.titleBytes = loaded.sgm.titleBytes;
+        facts.ignoredTrailingBytes = loaded.sgm.ignoredTrailingBytes;
         facts.eepromSize = state.eepromSize;
         facts.flashSize = state.flashSize;
         if (state.flashSize == largeFlashSize) {

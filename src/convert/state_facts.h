@@ -34,6 +34,8 @@ struct StateFacts {
     std::optional<GameTitle> titleBytes;    // all 16
     std::optional<bool> mgbaPng;            // an mGBA state: in a PNG rather than raw
     std::optional<std::uint32_t> mgbaCartridgeCrc32;  // an mGBA state: the cartridge's CRC-32
+    // A .sgm: the bytes after its compressed data, which are no part of the state.
+    std::uint64_t ignoredTrailingBytes = 0;
 
     std::uint32_t programCounter = 0;
     bool thumb = false;

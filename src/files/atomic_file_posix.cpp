@@ -119,7 +119,12 @@ void platform::flushFolder(const std::filesystem::path& folder)
 Outcome platform::replaceFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
     if (::rename(from.c_str(), to.c_str()) != 0) {
-        return Outcome::systemFailure(Failure::writeFailed, "cannot replace the file", errno);
+        const int error = errno;
+        // A name that leads nowhere (too long, say) replaces nothing: it could not be made.
+        struct stat existing {};
+        const bool replacing = ::lstat(to.c_str(), &existing) == 0;
+        return Outcome::systemFailure(replacing ? Failure::writeFailed : Failure::cannotCreate,
+                                      replacing ? "cannot replace the file" : "cannot create the file", error);
     }
     return Outcome::success();
 }

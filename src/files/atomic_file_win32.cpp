@@ -124,7 +124,12 @@ Outcome platform::replaceFile(const std::filesystem::path& from, const std::file
     // Write-through: the call returns once the new name is on disk, as the flush before it
     // did for the content.
     if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return lastWindowsFailure(Failure::writeFailed, "cannot replace the file");
+        // A name that leads nowhere (too long, say) replaces nothing: it could not be made.
+        const DWORD error = ::GetLastError();
+        const bool replacing = ::GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES;
+        ::SetLastError(error);
+        return lastWindowsFailure(replacing ? Failure::writeFailed : Failure::cannotCreate,
+                                  replacing ? "cannot replace the file" : "cannot create the file");
     }
     return Outcome::success();
 }

@@ -500,6 +500,7 @@ struct WarningCase {
     std::uint32_t flashSize;
     std::uint8_t secondHalf;  // the fill of flashData from 65,536 on
     std::vector<std::string> phrases;  // one warning box holding them all; none: no box
+    std::size_t appended = 0;           // zero bytes after the gzip stream, as padding
 };
 
 const WarningCase warningCases[] = {
@@ -509,6 +510,7 @@ const WarningCase warningCases[] = {
     {"Version8LargeFlashWithData", 8, 0x20000, 0x37, {"keep the .sgm file"}},
     {"Version7", 7, 0x10000, 0x00, {"version 7", "may not load"}},
     {"Version10LargeFlashWithData", 10, 0x20000, 0x37, {"version 10", "keep the .sgm file"}},
+    {"Version8Padded", 8, 0x10000, 0x00, {"the 300 bytes after its compressed data are no part of the save state"}, 300},
 };
 
 void PrintTo(const WarningCase& warning, std::ostream* out)
@@ -525,6 +527,11 @@ TEST_P(WarningTest, WarnsOnceAfterTheCompletionMessageOnlyWhenSomethingIsAtRisk)
     source->flashSize = warning.flashSize;
     std::fill(source->flashData.begin() + 65'536, source->flashData.end(), warning.secondHalf);
     writeSgmOfVersion(*source, root / "saves/risky1.sgm", root / "roms/play.gba", warning.version);
+    if (warning.appended > 0) {
+        std::vector<std::uint8_t> file = readBytes(root / "saves/risky1.sgm");
+        file.resize(file.size() + warning.appended, 0);
+        writeBytes(root / "saves/risky1.sgm", file);
+    }
 
     platform.answer("saves/risky1.sgm");
     commands.ConvertSgmToSv0();

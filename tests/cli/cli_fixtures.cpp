@@ -102,8 +102,16 @@ std::vector<char*> cliCommandLine(const std::vector<std::string>& arguments, std
 pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int in,
                int out, int err)
 {
+    return startProgram(cliBinary(), arguments, folder, in, out, err);
+}
+
+pid_t startProgram(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& folder, int in, int out, int err)
+{
     std::vector<std::string> storage;
-    const std::vector<char*> argv = cliCommandLine(arguments, storage);
+    std::vector<char*> argv = cliCommandLine(arguments, storage);
+    storage.front() = binary.string();
+    argv.front() = storage.front().data();
     const pid_t child = ::fork();
     if (child == 0) {
         const int null = ::open("/dev/null", O_RDWR);

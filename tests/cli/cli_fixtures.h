@@ -46,6 +46,10 @@ std::vector<char*> cliCommandLine(const std::vector<std::string>& arguments, std
 pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder, int in,
                int out, int err);
 
+// The same for another program of the project (the thumbnailer).
+pid_t startProgram(const std::filesystem::path& binary, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& folder, int in, int out, int err);
+
 // Waits for `child`, at most `seconds`: one still running then is killed and fails the test.
 // The exit status, or 128 + the signal that ended it.
 int waitForExit(pid_t child, int seconds = 60);

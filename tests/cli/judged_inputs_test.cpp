@@ -349,3 +349,71 @@ TEST_F(JudgedInputs, ControlCharactersInNamesAreEscapedInEveryLine)
 
 }  // namespace
 }  // namespace vantrixer::testing
+
+namespace vantrixer::testing {
+namespace {
+
+// What follows a .sgm's gzip stream is read as the emulator reads it (zlib's gzread): a
+// further member is more of the stream, anything else ends it and is left out, with a
+// warning that counts it and a line of `info`; a stream that really stops early is refused.
+TEST_F(JudgedInputs, BytesAfterTheCompressedDataAreReadAsTheEmulatorReadsThem)
+{
+    const Bytes packed = readBytes(folder / "game1.sgm");
+    const Bytes plain = gunzipFile(folder / "game1.sgm");
+    const auto joined = [](Bytes first, const Bytes& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const std::size_t half = plain.size() / 2;
+    const Bytes twoMembers = joined(gzipBytes(Bytes(plain.begin(), plain.begin() + half)),
+                                    gzipBytes(Bytes(plain.begin() + half, plain.end())));
+    ASSERT_TRUE(run({"to-sv0", "game1.sgm", "-o", "reference.sv0"}).exitStatus == 0);
+    const Bytes reference = withoutMemoryMap(readBytes(folder / "reference.sv0"));
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::size_t ignored;  // bytes left out
+        const char* refusal;  // nullptr: converted
+    };
+    const std::size_t padding = 512 - packed.size() % 512;
+    const Case cases[] = {
+        {"padded1.sgm", joined(packed, Bytes(padding, 0)), padding, nullptr},
+        {"stray1.sgm", joined(packed, Bytes{0x0A}), 1, nullptr},
+        {"members1.sgm", twoMembers, 0, nullptr},
+        {"cut1.sgm", Bytes(packed.begin(), packed.end() - 3), 0, "the compressed data is cut short before its end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(folder / c.name, c.file);
+        const CommandResult converted = run({"to-sv0", c.name, "-o", "out.sv0", "-f"});
+        const CommandResult info = run({"info", c.name});
+        const std::string warning = std::string("vantrixer-cli: warning: ") + c.name + ": the " +
+                                    std::to_string(c.ignored) + (c.ignored == 1 ? " byte" : " bytes") +
+                                    " after its compressed data are no part of the save state and were left out\n";
+        const std::string infoLine = "  ignored          " + std::to_string(c.ignored) +
+                                     (c.ignored == 1 ? " byte" : " bytes") +
+                                     " after the compressed data, no part of the save state\n";
+        if (c.refusal) {
+            EXPECT_EQ(converted.exitStatus, 1);
+            EXPECT_EQ(converted.err, std::string("vantrixer-cli: ") + c.name + ": " + c.refusal + "\n");
+            EXPECT_EQ(info.exitStatus, 1);
+            continue;
+        }
+        EXPECT_EQ(converted.exitStatus, 0) << converted.err;
+        EXPECT_EQ(withoutMemoryMap(readBytes(folder / "out.sv0")), reference);
+        EXPECT_EQ(converted.err, c.ignored > 0 ? warning : "");
+        EXPECT_EQ(contains(info.out, infoLine), c.ignored > 0) << info.out;
+        EXPECT_EQ(contains(info.out, "ignored"), c.ignored > 0) << info.out;
+        // --strict refuses what would be left out, writing nothing.
+        const CommandResult strict = run({"to-sv0", c.name, "-o", "strict.sv0", "--strict"});
+        EXPECT_EQ(strict.exitStatus, c.ignored > 0 ? 1 : 0) << strict.err;
+        EXPECT_EQ(fs::exists(folder / "strict.sv0"), c.ignored == 0);
+        fs::remove(folder / "strict.sv0");
+    }
+    const CommandResult json = run({"info", "--json", "padded1.sgm"});
+    EXPECT_TRUE(contains(json.out, "\"ignoredTrailingBytes\":" + std::to_string(padding))) << json.out;
+}
+
+}  // namespace
+}  // namespace vantrixer::testing

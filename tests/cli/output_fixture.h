@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,20 @@ inline std::vector<std::uint8_t> bytesOf(const std::string& text)
 {
     return {text.begin(), text.end()};
 }
+
+#ifndef _WIN32
+// Every file in `folder` with its bytes, to show that nothing changed.
+inline std::map<std::string, std::vector<std::uint8_t>> snapshot(const std::filesystem::path& folder)
+{
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink()) {
+            files[entry.path().lexically_relative(folder).string()] = readBytes(entry.path());
+        }
+    }
+    return files;
+}
+#endif
 
 class OutputTest : public ::testing::Test {
 protected:

@@ -146,18 +146,6 @@ TEST_F(OutputTest, ALinkStaysALinkWhileItsTargetIsReplacedInItsOwnFolder)
     expectNoTemporaryFiles(folder.path());
 }
 
-// Every file in `folder` with its bytes, to show that nothing changed.
-std::map<std::string, std::vector<std::uint8_t>> snapshot(const std::filesystem::path& folder)
-{
-    std::map<std::string, std::vector<std::uint8_t>> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() && !entry.is_symlink()) {
-            files[entry.path().lexically_relative(folder).string()] = readBytes(entry.path());
-        }
-    }
-    return files;
-}
-
 TEST_F(OutputTest, AnOutputThatIsOneOfItsInputsIsRefusedHoweverItIsSpelled)
 {
     std::filesystem::create_directory(folder / "sub");

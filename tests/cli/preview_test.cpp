@@ -120,7 +120,7 @@ TEST(Preview, RefusesWhatWouldCostAFileAndReportsUsageMistakes)
     };
     const Case cases[] = {
         {{"preview", "game1.sgm", "-o", "taken.png"}, 1, "already exists; use --force"},
-        {{"preview", "game1.sgm", "-o", "game1.sgm", "-f"}, 1, "is the input itself"},
+        {{"preview", "game1.sgm", "-o", "game1.sgm", "-f"}, 1, "not written: it is the save state itself"},
         {{"preview", "missing.sgm"}, 1, "missing.sgm"},
         {{"preview", "notes.txt", "-o", "notes.png"}, 1, "notes.txt"},
         {{"preview", "game1.sgm", "a/game1.sgm", "-o", "x.png"}, 2, "-o takes one state"},

@@ -1,0 +1,98 @@
+// The whole way a conversion goes, in memory: detect, decode, translate, encode the other
+// format, decode that, translate back, encode and decode again. Whatever is read must come
+// back: a `.sv0` through a `.sgm` gives the same `.sv0` once the first trip has settled
+// what no emulator writes (a flag of 0x8F becomes 1), and a `.sgm` through a `.sv0` then
+// differs from itself only in what a `.sv0` does not hold.
+#include "convert/state_diff.h"
+#include "formats/format_detection.h"
+#include "formats/sgm_layout.h"
+#include "formats/sv0_layout.h"
+#include "formats/vantrix_file.h"
+#include "formats/vba_file.h"
+#include "fuzz_support.h"
+#include "translate/translate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+using namespace vantrixer;
+
+namespace {
+
+std::vector<std::uint8_t>& encodedSv0(const MachineState& state, std::vector<std::uint8_t>& bytes)
+{
+    EncodedFile file;
+    encodeVantrixFile(state, TraceSink(), file);
+    fuzzing::joinInto(file, bytes);
+    // The memory map holds this process's addresses, which differ between states.
+    std::memset(bytes.data() + sv0CoreOffsetMemoryMap, 0, sv0CoreBlockBytes - sv0CoreOffsetMemoryMap);
+    return bytes;
+}
+
+std::vector<std::uint8_t>& encodedSgm(const MachineState& state, std::vector<std::uint8_t>& bytes)
+{
+    EncodedFile file;
+    encodeVbaFile(state, fuzzing::fuzzTitle(), TraceSink(), file);
+    fuzzing::joinInto(file, bytes);
+    return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const FileBytes input = FileBytes::whole({data, size});
+    DetectedFormat detected;
+    if (!detectStateFormat(input, detected)) {
+        return 0;
+    }
+    MachineState& first = fuzzing::resetState(0);
+    const bool sgm = detected.format == StateFormat::vba;
+    if (!(sgm ? decodeVbaFile(first, input, TraceSink()) : decodeVantrixFile(first, input))) {
+        return 0;
+    }
+    static std::vector<std::uint8_t> sv0Bytes, sgmBytes, sv0Again;
+    if (sgm) {
+        translateVbaToVantrix(first);
+    }
+    encodedSv0(first, sv0Bytes);
+
+    // .sv0 -> .sgm -> .sv0
+    MachineState& second = fuzzing::resetState(1);
+    if (!decodeVantrixFile(second, FileBytes::whole(sv0Bytes))) {
+        fuzzing::fail("a written .sv0 does not read back");
+    }
+    translateVantrixToVba(second, TraceSink());
+    encodedSgm(second, sgmBytes);
+    MachineState& third = fuzzing::resetState(2);
+    SgmFileInfo info;
+    if (!decodeVbaFile(third, FileBytes::whole(sgmBytes), TraceSink(), &info) || !info.checksumVerified ||
+        info.version != sgmWrittenVersion || info.ignoredTrailingBytes != 0) {
+        fuzzing::fail("a written .sgm does not read back as a complete version 8 file");
+    }
+    // A .sv0 may hold what no emulator writes (the upper half of a 16-bit register's word),
+    // which the first trip settles: from then on the trip changes nothing.
+    translateVbaToVantrix(third);
+    encodedSv0(third, sv0Bytes);
+    MachineState& fourth = fuzzing::resetState(3);
+    if (!decodeVantrixFile(fourth, FileBytes::whole(sv0Bytes))) {
+        fuzzing::fail("a written .sv0 does not read back");
+    }
+    translateVantrixToVba(fourth, TraceSink());
+    // The VBA view through a .sv0 keeps everything a .sv0 holds.
+    for (const FieldDifference& difference : differences(third, fourth)) {
+        if (difference.inSv0) {
+            std::fprintf(stderr, "%s\n", describe(difference).c_str());
+            fuzzing::fail("a .sgm through a .sv0 lost a field that a .sv0 holds");
+        }
+    }
+    translateVbaToVantrix(fourth);
+    if (encodedSv0(fourth, sv0Again) != sv0Bytes) {
+        const auto [at, _] = std::mismatch(sv0Bytes.begin(), sv0Bytes.end(), sv0Again.begin());
+        std::fprintf(stderr, "first difference at offset %zu: 0x%02X, then 0x%02X\n",
+                     static_cast<std::size_t>(at - sv0Bytes.begin()), *at, sv0Again[at - sv0Bytes.begin()]);
+        fuzzing::fail("a .sv0 through a .sgm came back different");
+    }
+    return 0;
+}
