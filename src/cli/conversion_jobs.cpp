@@ -46,6 +46,21 @@ const char* baseAdvice(Direction direction)
                                          : "--base of to-sgm takes an earlier .sgm";
 }
 
+// The VBA emulator running rom.gba looks for slot N in romN.sgm beside it; a name chosen
+// here after the .sv0 (real.sv0 gives real1.sgm) may be another. The warning, naming the one
+// it looks for; -o names the file as the user wants it.
+std::optional<std::string> slotNameWarning(const std::filesystem::path& output,
+                                           const std::filesystem::path& cartridge, int slot)
+{
+    const std::filesystem::path expected = defaultSgmName(cartridge, cartridge, slot);
+    if (output.filename() == expected.filename()) {
+        return std::nullopt;
+    }
+    return shown(output) + ": the VBA emulator running " + shown(cartridge.filename()) + " looks for slot " +
+           std::to_string(slot) + " in " + shown(expected.filename()) +
+           ", not in this file; rename it to load it there";
+}
+
 ConversionRequest requestOf(const PlannedConversion& plan, const ConversionSettings& settings)
 {
     ConversionRequest request{.direction = plan.direction,
@@ -133,19 +148,15 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
         return std::nullopt;
     }
     if (settings.outDir) {
-        std::error_code error;
-        for (std::filesystem::path folder = *settings.outDir; !folder.empty() &&
-                                                              !std::filesystem::exists(folder, error);
-             folder = folder.parent_path()) {
-            settings.madeFolders.push_back(folder);
-            if (folder == folder.parent_path()) {
-                break;
-            }
+        if (const auto reason = makeFolders(*settings.outDir, settings.madeFolders)) {
+            reportError(console, utf8Name(*settings.outDir) + ": cannot be used as the output folder: " + *reason);
+            exitStatus = exitFailure;
+            return std::nullopt;
         }
-        std::filesystem::create_directories(*settings.outDir, error);
-        if (!std::filesystem::is_directory(*settings.outDir, error)) {
-            reportError(console, settings.outDir->string() + ": cannot be used as the output folder" +
-                                     (error ? ": " + error.message() : std::string()));
+    }
+    if (settings.output) {
+        if (const auto refusal = makeOutputFolder(*settings.output, settings.madeFolders)) {
+            reportError(console, *refusal);
             exitStatus = exitFailure;
             return std::nullopt;
         }
@@ -153,8 +164,19 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
     return settings;
 }
 
+std::filesystem::path cartridgeBeside(const std::filesystem::path& input)
+{
+    return input.parent_path() / pathFromUtf8(utf8Name(input.stem()) + ".gba");
+}
+
+bool hasCartridgeBeside(const std::filesystem::path& input)
+{
+    std::error_code error;
+    return !isStandardStream(input) && std::filesystem::is_regular_file(cartridgeBeside(input), error);
+}
+
 PlannedConversion planConversion(const std::filesystem::path& input, Direction direction,
-                                 const ConversionSettings& settings)
+                                 const ConversionSettings& settings, bool cartridgeBesideInput)
 {
     PlannedConversion plan;
     plan.input = input;
@@ -174,6 +196,9 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
             }
         } else if (settings.rom) {
             plan.cartridge = *settings.rom;
+        } else if (cartridgeBesideInput) {
+            plan.cartridge = cartridgeBeside(input);
+            plan.note = shown(input) + ": using the cartridge image " + shown(plan.cartridge) + " beside it";
         }
         // An mGBA state converted without a cartridge sits beside the cartridge already.
         defaultName = direction == Direction::toMgba
@@ -186,6 +211,9 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
         plan.output = *settings.outDir / defaultName.filename();
     } else {
         plan.output = defaultName;
+    }
+    if (direction == Direction::toSgm && !settings.output && !plan.cartridge.empty()) {
+        plan.nameWarning = slotNameWarning(plan.output, plan.cartridge, settings.slot);
     }
     if (!plan.refusal) {
         if (auto overwritten = overwrittenInput(plan, settings)) {
@@ -243,6 +271,9 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     // Standard output may carry only the file itself then: everything else goes to standard error.
     const bool toStandardOutput = isStandardOutput(plan.output);
     std::string& notes = toStandardOutput ? report.err : report.out;
+    if (!plan.note.empty() && !settings.quiet) {
+        notes += plan.note + "\n";
+    }
     const TraceSink trace = settings.trace ? TraceSink(&notes) : TraceSink();
     // One state per worker thread for the whole batch, given its initial values for each file.
     std::unique_ptr<MachineState>& state = perThread<std::unique_ptr<MachineState>>();
@@ -253,7 +284,14 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
         return report;
     }
     ConversionOptions options{.strict = settings.strict, .unchecked = settings.unchecked};
+    bool outputNameWarned = false;
     options.beforeWrite = [&]() {
+        if (plan.nameWarning) {
+            if (settings.strict) {
+                return Outcome::failure(Failure::refusedByWarning, "not converted (--strict): " + *plan.nameWarning);
+            }
+            outputNameWarned = true;
+        }
         if (const auto refusal = refusalToReplace(plan.output, settings.force)) {
             return Outcome::failure(Failure::cannotCreate, *refusal);
         }
@@ -269,6 +307,9 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     if (result.outcome.failure() != Failure::refusedByWarning) {
         for (const ConversionWarning& warning : result.warnings) {
             report.warning(warning.text);
+        }
+        if (outputNameWarned) {
+            report.warning(*plan.nameWarning);
         }
     }
     if (!result) {
@@ -288,12 +329,7 @@ int runConversions(const std::vector<PlannedConversion>& plans, const Conversion
     const int exitStatus = runBatch(
         plans.size(), [&](std::size_t index) { return runConversion(plans[index], settings); },
         {.jobs = settings.jobs, .quiet = settings.quiet}, console);
-    for (const std::filesystem::path& folder : settings.madeFolders) {
-        std::error_code error;
-        if (!std::filesystem::is_empty(folder, error) || error || !std::filesystem::remove(folder, error)) {
-            break;  // something went in, or another program uses it: it stays
-        }
-    }
+    removeFoldersLeftEmpty(settings.madeFolders);
     return exitStatus;
 }
 

@@ -9,6 +9,7 @@
 
 #include <set>
 #include <system_error>
+#include <vector>
 
 namespace vantrixer::cli {
 
@@ -65,6 +66,14 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
         }
     }
 
+    std::vector<std::filesystem::path> madeFolders;  // -o's, removed again if nothing went in
+    if (const auto output = args.value("output")) {
+        if (const auto refusal = makeOutputFolder(pathFromUtf8(*output), madeFolders)) {
+            reportError(console, *refusal);
+            return exitFailure;
+        }
+    }
+
     int status = exitSuccess;
     std::set<std::filesystem::path> written;
     for (const std::string& name : args.operands) {
@@ -107,6 +116,7 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
                          image.width, image.height);
         }
     }
+    removeFoldersLeftEmpty(madeFolders);
     return status;
 }
 

@@ -352,7 +352,7 @@ TEST_F(ConvertCommands, UsageErrorsExitWithTwo)
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"to-sv0"},
-        {"to-sgm", "game.sv0"},
+        {"to-sgm", "game.sv0", "nocartridge.sv0"},
         {"to-sv0", "game1.sgm", "--no-such-option"},
         {"to-sv0", "game1.sgm", "-o"},
         {"no-such-command", "game1.sgm"},
