@@ -120,8 +120,8 @@ std::optional<std::string> saveTypeDisagreement(const MachineState& state, SaveM
     const std::string given = "--type " + std::string(optionName(requested)) + " disagrees with the state: ";
     const std::string anyway = "; extracted as " + std::string(saveMemoryName(requested)) + " anyway";
     if (eepromInUse(state) && state.saveType != 3) {
-        return given + "the game has used its EEPROM, which the VBA emulator saves before it looks at the save type (" +
-               saveTypeText(state) + ")" + anyway;
+        return given + "the game has used its EEPROM, which the VBA emulator saves before it looks at the save type, " +
+               saveTypeText(state) + anyway;
     }
     return given + "its save type is " + saveTypeText(state) + ", so the VBA emulator saves " + the(*typed) + anyway;
 }

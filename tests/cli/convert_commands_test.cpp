@@ -211,7 +211,7 @@ TEST_F(ConvertCommands, AFolderAsTheOutputIsNamedAsSuchWithOrWithoutForce)
     const std::vector<std::vector<std::string>> commands = {
         {"to-sv0", "game1.sgm", "-o", "saves"},
         {"to-sgm", "game.sv0", "--rom", "game.gba", "-o", "saves/"},
-        {"extract-save", "game1.sgm", "--type", "flash", "-o", "saves"},
+        {"extract-save", "game1.sgm", "-o", "saves"},
         {"preview", "game1.sgm", "-o", "saves"},
     };
     for (const auto& command : commands) {
