@@ -33,7 +33,7 @@ int runInOneDirection(std::span<const std::string> arguments, Direction directio
         return usageError(console, command, "the cartridge image is missing: give --rom GAME.gba");
     }
     int exitStatus = exitSuccess;
-    auto settings = readConversionSettings(args, command, console, exitStatus);
+    const auto settings = readConversionSettings(args, command, console, exitStatus);
     if (!settings) {
         return exitStatus;
     }
