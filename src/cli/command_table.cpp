@@ -24,7 +24,7 @@ constexpr OptionSpec romDir{"rom-dir", 0, true, "DIR",
                             "find each .sv0's cartridge image in DIR as <its name>.gba"};
 constexpr OptionSpec slot{"slot", 's', true, "N", "name .sgm outputs for save slot N, 1 to 10 (default 1)"};
 constexpr OptionSpec jobs{"jobs", 'j', true, "N", "convert N files at a time (default: one per processor)"};
-constexpr OptionSpec extractJobs{"jobs", 'j', true, "N", "extract N files at a time (default: one per processor)"};
+constexpr OptionSpec extractJobs{"jobs", 'j', true, "N", "extract N files at a time (default: one per\nprocessor)"};
 constexpr OptionSpec force{"force", 'f', false, {}, "replace existing output files"};
 constexpr OptionSpec strict{"strict", 0, false, {}, "fail, writing nothing, when a conversion would warn"};
 constexpr OptionSpec unchecked{"unchecked", 0, false, {},
@@ -82,7 +82,7 @@ constexpr OptionSpec diffOptions[] = {
 
 constexpr OptionSpec extractSaveOptions[] = {
     {"output", 'o', true, "FILE",
-     "write the save to FILE (one state only; its folder is\nmade if missing); - for standard output"},
+     "write the save to FILE (one state only; its\nfolder is made if missing); - for standard\noutput"},
     {"out-dir", 0, true, "DIR", "write the saves into DIR (made if missing)"},
     {"type", 't', true, "eeprom|sram|flash", "the memory the game saves to"},
     {"size", 0, true, "BYTES",
@@ -181,8 +181,8 @@ constexpr Command table[] = {
      "emulator, a game that has used its EEPROM saves the EEPROM's bytes, whatever its\n"
      "save type; otherwise the save type says which memory that is: 1 (SRAM) gives 65,536\n"
      "bytes, 2 (flash) the flash memory, 3 (EEPROM) the EEPROM's bytes. For 0 (not decided\n"
-     "yet), 4 and 5 (none), --type must say it; a --type that names another memory than\n"
-     "the state's is followed, with a warning. A .sv0 records\n"
+     "yet), 4 and 5 (none), --type must say it. A --type naming another memory than the\n"
+     "state's is followed, with a warning. A .sv0 records\n"
      "neither the EEPROM's size (give --size) nor the flash size, and holds only the first\n"
      "64 KiB of a flash save. A state that no emulator writes is refused.\n"
      "Without -o the output is written next to FILE, named after the game:\n"
