@@ -44,6 +44,9 @@ PlannedConversion planDetected(const std::filesystem::path& input, const Convers
         return planConversion(input, Direction::toSgm, settings);
     }
     if (!settings.rom && !settings.romDir) {
+        if (hasCartridgeBeside(input)) {
+            return planConversion(input, Direction::toSgm, settings, true);
+        }
         return refusedPlan(input, "is a Vantrix save state (.sv0); converting it into a .sgm needs "
                                   "the game's cartridge image: give --rom GAME.gba or --rom-dir DIR");
     }

@@ -62,35 +62,6 @@ std::optional<std::string> refusalToWriteTerminal(const std::optional<std::strin
     return vantrixer::refusalToWriteTerminal(pathFromUtf8(*output), what);
 }
 
-std::optional<std::string> makeOutputFolder(const std::filesystem::path& folder,
-                                            std::vector<std::filesystem::path>& made)
-{
-    std::error_code error;
-    for (std::filesystem::path missing = folder; !missing.empty() && !std::filesystem::exists(missing, error);
-         missing = missing.parent_path()) {
-        made.push_back(missing);
-        if (missing == missing.parent_path()) {
-            break;
-        }
-    }
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error)) {
-        return utf8Name(folder) + ": cannot be used as the output folder" +
-               (error ? ": " + error.message() : std::string());
-    }
-    return std::nullopt;
-}
-
-void removeEmptyFolders(std::span<const std::filesystem::path> made)
-{
-    for (const std::filesystem::path& folder : made) {
-        std::error_code error;
-        if (!std::filesystem::is_empty(folder, error) || error || !std::filesystem::remove(folder, error)) {
-            break;  // something went in, or another program uses it: it stays
-        }
-    }
-}
-
 std::optional<int> parseSlot(const std::string& text)
 {
     if (const auto slot = parseWholeNumber(text, static_cast<unsigned>(firstSlot), static_cast<unsigned>(lastSlot))) {
@@ -109,6 +80,54 @@ unsigned defaultJobCount()
 {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : cores;
+}
+
+std::optional<std::string> makeFolders(const std::filesystem::path& folder,
+                                       std::vector<std::filesystem::path>& made)
+{
+    std::error_code error;
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path above = folder; !above.empty() && !std::filesystem::exists(above, error);
+         above = above.parent_path()) {
+        missing.push_back(above);
+        if (above == above.parent_path()) {
+            break;
+        }
+    }
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error)) {
+        removeFoldersLeftEmpty(missing);
+        return error ? error.message() : std::string("it is no folder");
+    }
+    made.insert(made.end(), missing.begin(), missing.end());
+    return std::nullopt;
+}
+
+std::optional<std::string> makeOutputFolder(const std::filesystem::path& output,
+                                            std::vector<std::filesystem::path>& made)
+{
+    if (isStandardOutput(output) || !output.has_filename()) {
+        return std::nullopt;
+    }
+    const std::filesystem::path folder = output.parent_path();
+    std::error_code error;
+    if (folder.empty() || std::filesystem::exists(folder, error)) {
+        return std::nullopt;  // a file there is refused as the output's folder when written
+    }
+    if (auto refusal = makeFolders(folder, made)) {
+        return utf8Name(folder) + ": cannot make the folder for " + utf8Name(output.filename()) + ": " + *refusal;
+    }
+    return std::nullopt;
+}
+
+void removeFoldersLeftEmpty(const std::vector<std::filesystem::path>& made)
+{
+    for (const std::filesystem::path& folder : made) {
+        std::error_code error;
+        if (!std::filesystem::is_empty(folder, error) || error || !std::filesystem::remove(folder, error)) {
+            break;  // something went in, or another program uses it: it stays
+        }
+    }
 }
 
 }  // namespace vantrixer::cli

@@ -35,12 +35,6 @@ using OptionCheck = std::function<std::optional<std::string>(const ParsedArgumen
 ParsedCommand parseCommand(std::span<const std::string> arguments, const char* command, const Console& console,
                            OperandRule operands = OperandRule::atLeastOne, const OptionCheck& checkOptions = {});
 
-// --out-dir DIR: made with its missing parents, which are added to `made` deepest first;
-// the error line when it cannot be used.
-std::optional<std::string> makeOutputFolder(const std::filesystem::path& folder,
-                                            std::vector<std::filesystem::path>& made);
-// The folders makeOutputFolder made, removed again if nothing went into them.
-void removeEmptyFolders(std::span<const std::filesystem::path> made);
 
 // "-" names no file to form an output name from, so it needs -o: the usage mistake.
 std::optional<std::string> streamUsageMistake(std::span<const std::string> inputs,
@@ -56,5 +50,19 @@ std::optional<int> parseSlot(const std::string& text);
 // -j N: a whole number of parallel conversions from 1 to 1,024; nothing for anything else.
 std::optional<unsigned> parseJobCount(const std::string& text);
 unsigned defaultJobCount();
+
+// Makes `folder` and the folders above it that are missing, adding those it made to `made`,
+// deepest first. What went wrong, if anything (then nothing made stays): the system's words.
+std::optional<std::string> makeFolders(const std::filesystem::path& folder,
+                                       std::vector<std::filesystem::path>& made);
+
+// The folder an output FILE of -o goes into, made if it is missing as --out-dir's is (its
+// sentence names `output`). Nothing to make for standard output, nor for a name that ends
+// in a separator, which is a folder and refused as the output.
+std::optional<std::string> makeOutputFolder(const std::filesystem::path& output,
+                                            std::vector<std::filesystem::path>& made);
+
+// Removes the folders `made` again, deepest first, as long as nothing went into them.
+void removeFoldersLeftEmpty(const std::vector<std::filesystem::path>& made);
 
 }  // namespace vantrixer::cli

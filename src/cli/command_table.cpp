@@ -16,13 +16,15 @@ namespace {
 constexpr OptionSpec help{"help", 'h', false, {}, "show this help"};
 constexpr OptionSpec version{"version", 'V', false, {}, "show the version"};
 constexpr OptionSpec conversionOutput{"output", 'o', true, "FILE",
-                                      "write the output to FILE (one input only); - for\nstandard output"};
+                                      "write the output to FILE (one input only; its folder\nis made if missing); - for standard output"};
 constexpr OptionSpec conversionOutDir{"out-dir", 0, true, "DIR", "write the outputs into DIR (made if missing)"};
-constexpr OptionSpec rom{"rom", 'r', true, "FILE", "the game's cartridge image (.gba), for every .sv0 input"};
+constexpr OptionSpec rom{"rom", 'r', true, "FILE",
+                         "the game's cartridge image (.gba), for every .sv0 input\n(default: <its name>.gba beside each one)"};
 constexpr OptionSpec romDir{"rom-dir", 0, true, "DIR",
                             "find each .sv0's cartridge image in DIR as <its name>.gba"};
 constexpr OptionSpec slot{"slot", 's', true, "N", "name .sgm outputs for save slot N, 1 to 10 (default 1)"};
 constexpr OptionSpec jobs{"jobs", 'j', true, "N", "convert N files at a time (default: one per processor)"};
+constexpr OptionSpec extractJobs{"jobs", 'j', true, "N", "extract N files at a time (default: one per\nprocessor)"};
 constexpr OptionSpec force{"force", 'f', false, {}, "replace existing output files"};
 constexpr OptionSpec strict{"strict", 0, false, {}, "fail, writing nothing, when a conversion would warn"};
 constexpr OptionSpec unchecked{"unchecked", 0, false, {},
@@ -79,17 +81,20 @@ constexpr OptionSpec diffOptions[] = {
 };
 
 constexpr OptionSpec extractSaveOptions[] = {
-    {"output", 'o', true, "FILE", "write the save to FILE (- for standard output)"},
+    {"output", 'o', true, "FILE",
+     "write the save to FILE (one state only; its\nfolder is made if missing); - for standard\noutput"},
+    {"out-dir", 0, true, "DIR", "write the saves into DIR (made if missing)"},
     {"type", 't', true, "eeprom|sram|flash", "the memory the game saves to"},
     {"size", 0, true, "BYTES",
      "the save's size: 512 or 8192 for EEPROM, 32768 or\n65536 for SRAM, 65536 or 131072 for flash"},
     {"unchecked", 0, false, {}, "extract, with a warning, from a state that no\nemulator writes"},
-    {"force", 'f', false, {}, "replace an existing output file"},
-    quiet, help, version,
+    extractJobs,
+    {"force", 'f', false, {}, "replace existing output files"},
+    conversionQuiet, help, version,
 };
 
 constexpr OptionSpec previewOptions[] = {
-    {"output", 'o', true, "FILE", "write the picture to FILE (one state only)"},
+    {"output", 'o', true, "FILE", "write the picture to FILE (one state only; its folder\nis made if missing)"},
     {"out-dir", 0, true, "DIR", "write the pictures into DIR"},
     {"scale", 0, true, "N", "enlarge each pixel to N x N, 1 to 16 (default 1)"},
     {"jobs", 'j', true, "N", "draw N pictures at a time (default: one per processor)"},
@@ -105,10 +110,14 @@ constexpr Command table[] = {
      "game1.sgm (slot 1 of game.gba) gives game.sv0.\n",
      toSv0Options, 22, conversionNotes, runToSv0},
     {"to-sgm", "IN.sv0... --rom GAME.gba", "convert .sv0 save states to .sgm",
-     "Usage: vantrixer-cli to-sgm [OPTION]... IN.sv0... (--rom GAME.gba | --rom-dir DIR)\n"
+     "Usage: vantrixer-cli to-sgm [OPTION]... IN.sv0... [--rom GAME.gba | --rom-dir DIR]\n"
      "Convert Vantrix save states (.sv0) into VBA emulator save states (.sgm).\n"
-     "The cartridge image supplies the game title. Without -o each output is written\n"
-     "into the cartridge's folder as <name of IN>N.sgm, N being the slot (default 1).\n",
+     "The cartridge image supplies the game title. Without --rom and --rom-dir each\n"
+     "IN.sv0 takes the cartridge image of its name beside it (game.gba for game.sv0),\n"
+     "which every one must have. Without -o each output is written into the\n"
+     "cartridge's folder as <name of IN>N.sgm, N being the slot (default 1). The VBA\n"
+     "emulator running rom.gba looks for slot N in romN.sgm: a warning names that file\n"
+     "when the output is called otherwise (real.sv0 with --rom rom.gba gives real1.sgm).\n",
      toSgmOptions, 22, conversionNotes, runToSgm},
     {"to-mgba", "STATE... --rom GAME.gba", "convert .sgm or .sv0 states to mGBA states",
      "Usage: vantrixer-cli to-mgba [OPTION]... STATE... (--rom GAME.gba | --rom-dir DIR)\n"
@@ -125,7 +134,8 @@ constexpr Command table[] = {
      "Convert each save state into the other emulator's format, telling the format from\n"
      "the content, not the name: a gzip stream, or an uncompressed image of the .sgm\n"
      "layout, is a VBA state and becomes a .sv0; a file of 505,766 to 512,000 bytes is\n"
-     "a Vantrix state and becomes a .sgm, which needs the game's cartridge image.\n"
+     "a Vantrix state and becomes a .sgm, which needs the game's cartridge image (without\n"
+     "--rom and --rom-dir, the one of its name beside it: game.gba for game.sv0).\n"
      "Anything else is refused with the reason. Outputs are named as by to-sv0 and to-sgm.\n",
      convertOptions, 22, conversionNotes, runConvert},
     {"info", "FILE... [--json]", "show what save states hold",
@@ -166,20 +176,26 @@ constexpr Command table[] = {
      "Exit status: 0 when the states are equal (with --significant: in every field a .sv0\n"
      "holds), 1 when they differ, 2 for a usage error or a file that cannot be read.\n",
      runDiff},
-    {"extract-save", "FILE [-o OUT.sav]", "write the game's battery save",
-     "Usage: vantrixer-cli extract-save [OPTION]... FILE\n"
+    {"extract-save", "FILE... [-o OUT.sav]", "write the games' battery saves",
+     "Usage: vantrixer-cli extract-save [OPTION]... FILE...\n"
      "Write the game's battery save, the part of a save state (.sgm or .sv0) that the game\n"
      "itself keeps, as the raw .sav file the VBA emulator writes for it. As in the\n"
      "emulator, a game that has used its EEPROM saves the EEPROM's bytes, whatever its\n"
      "save type; otherwise the save type says which memory that is: 1 (SRAM) gives 65,536\n"
      "bytes, 2 (flash) the flash memory, 3 (EEPROM) the EEPROM's bytes. For 0 (not decided\n"
-     "yet), 4 and 5 (none), --type must say it. A .sv0 records\n"
+     "yet), 4 and 5 (none), --type must say it. A --type naming another memory than the\n"
+     "state's is followed, with a warning. A .sv0 records\n"
      "neither the EEPROM's size (give --size) nor the flash size, and holds only the first\n"
      "64 KiB of a flash save. A state that no emulator writes is refused.\n"
      "Without -o the output is written next to FILE, named after the game:\n"
      "game1.sgm (slot 1 of game.gba) gives game.sav.\n",
      extractSaveOptions, 31,
-     "Exit status: 0 on success, 1 when nothing could be written, 2 for a usage error.\n", runExtractSave},
+     "A file that fails does not stop the others. With several inputs the last line\n"
+     "says \"N converted, M failed\", and on a terminal a progress bar shows meanwhile.\n"
+     "Two states with one output name (game1.sgm and game2.sgm both give game.sav):\n"
+     "the later one is refused.\n"
+     "Exit status: 0 when every save was written, 1 when one was not, 2 for a usage error.\n",
+     runExtractSave},
     {"preview", "STATE... [-o OUT.png]", "write the picture each state shows",
      "Usage: vantrixer-cli preview [OPTION]... STATE...\n"
      "Write the picture each save state (.sgm or .sv0, told by its content) shows, as a PNG\n"

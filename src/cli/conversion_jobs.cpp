@@ -71,6 +71,21 @@ const char* baseAdvice(Direction direction)
                                          : "--base of to-sgm takes an earlier .sgm";
 }
 
+// The VBA emulator running rom.gba looks for slot N in romN.sgm beside it; a name chosen
+// here after the .sv0 (real.sv0 gives real1.sgm) may be another. The warning, naming the one
+// it looks for; -o names the file as the user wants it.
+std::optional<std::string> slotNameWarning(const std::filesystem::path& output,
+                                           const std::filesystem::path& cartridge, int slot)
+{
+    const std::filesystem::path expected = defaultSgmName(cartridge, cartridge, slot);
+    if (output.filename() == expected.filename()) {
+        return std::nullopt;
+    }
+    return shown(output) + ": the VBA emulator running " + shown(cartridge.filename()) + " looks for slot " +
+           std::to_string(slot) + " in " + shown(expected.filename()) +
+           ", not in this file; rename it to load it there";
+}
+
 ConversionRequest requestOf(const PlannedConversion& plan, const ConversionSettings& settings)
 {
     ConversionRequest request{.direction = plan.direction,
@@ -158,7 +173,14 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
         return std::nullopt;
     }
     if (settings.outDir) {
-        if (const auto refusal = makeOutputFolder(*settings.outDir, settings.madeFolders)) {
+        if (const auto reason = makeFolders(*settings.outDir, settings.madeFolders)) {
+            reportError(console, utf8Name(*settings.outDir) + ": cannot be used as the output folder: " + *reason);
+            exitStatus = exitFailure;
+            return std::nullopt;
+        }
+    }
+    if (settings.output) {
+        if (const auto refusal = makeOutputFolder(*settings.output, settings.madeFolders)) {
             reportError(console, *refusal);
             exitStatus = exitFailure;
             return std::nullopt;
@@ -167,8 +189,19 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
     return settings;
 }
 
+std::filesystem::path cartridgeBeside(const std::filesystem::path& input)
+{
+    return input.parent_path() / pathFromUtf8(utf8Name(input.stem()) + ".gba");
+}
+
+bool hasCartridgeBeside(const std::filesystem::path& input)
+{
+    std::error_code error;
+    return !isStandardStream(input) && std::filesystem::is_regular_file(cartridgeBeside(input), error);
+}
+
 PlannedConversion planConversion(const std::filesystem::path& input, Direction direction,
-                                 const ConversionSettings& settings)
+                                 const ConversionSettings& settings, bool cartridgeBesideInput)
 {
     PlannedConversion plan;
     plan.input = input;
@@ -188,6 +221,9 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
             }
         } else if (settings.rom) {
             plan.cartridge = *settings.rom;
+        } else if (cartridgeBesideInput) {
+            plan.cartridge = cartridgeBeside(input);
+            plan.note = shown(input) + ": using the cartridge image " + shown(plan.cartridge) + " beside it";
         }
         // An mGBA state converted without a cartridge sits beside the cartridge already.
         defaultName = direction == Direction::toMgba
@@ -200,6 +236,9 @@ PlannedConversion planConversion(const std::filesystem::path& input, Direction d
         plan.output = *settings.outDir / defaultName.filename();
     } else {
         plan.output = defaultName;
+    }
+    if (direction == Direction::toSgm && !settings.output && !plan.cartridge.empty()) {
+        plan.nameWarning = slotNameWarning(plan.output, plan.cartridge, settings.slot);
     }
     if (!plan.refusal) {
         if (auto overwritten = overwrittenInput(plan, settings)) {
@@ -259,6 +298,9 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     // Standard output may carry only the file itself then: everything else goes to standard error.
     const bool toStandardOutput = isStandardOutput(plan.output);
     std::string& notes = toStandardOutput ? report.err : report.out;
+    if (!plan.note.empty() && !settings.quiet) {
+        notes += plan.note + "\n";
+    }
     const TraceSink trace = settings.trace ? TraceSink(&notes) : TraceSink();
     // One state per worker thread for the whole batch, given its initial values for each file.
     std::unique_ptr<MachineState>& state = perThread<std::unique_ptr<MachineState>>();
@@ -270,7 +312,14 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     }
     ConversionOptions options{
         .strict = settings.strict, .unchecked = settings.unchecked, .durableBatch = durable, .durableKey = key};
+    bool outputNameWarned = false;
     options.beforeWrite = [&]() {
+        if (plan.nameWarning) {
+            if (settings.strict) {
+                return Outcome::failure(Failure::refusedByWarning, "not converted (--strict): " + *plan.nameWarning);
+            }
+            outputNameWarned = true;
+        }
         if (const auto refusal = refusalToReplace(plan.output, settings.force)) {
             return Outcome::failure(Failure::cannotCreate, *refusal);
         }
@@ -286,6 +335,9 @@ FileReport runConversion(const PlannedConversion& plan, const ConversionSettings
     if (result.outcome.failure() != Failure::refusedByWarning) {
         for (const ConversionWarning& warning : result.warnings) {
             report.warning(warning.text);
+        }
+        if (outputNameWarned) {
+            report.warning(*plan.nameWarning);
         }
     }
     if (!result) {
@@ -314,7 +366,7 @@ int runConversions(const std::vector<PlannedConversion>& plans, const Conversion
     const int exitStatus = runBatch(
         plans.size(), [&](std::size_t index) { return runConversion(plans[index], settings, together, index); },
         {.jobs = settings.jobs, .quiet = settings.quiet, .durable = together}, console);
-    removeEmptyFolders(settings.madeFolders);
+    removeFoldersLeftEmpty(settings.madeFolders);
     return exitStatus;
 }
 

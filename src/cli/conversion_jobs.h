@@ -45,11 +45,21 @@ struct PlannedConversion {
     std::filesystem::path cartridge;
     std::filesystem::path output;
     std::optional<std::string> refusal;
+    std::string note;  // said before the result: the cartridge image found beside the input
+    // The output's name is not the one the VBA emulator looks for with this cartridge: a
+    // warning once the inputs are judged, a refusal with --strict.
+    std::optional<std::string> nameWarning;
 };
 
-// The output name and cartridge of `input` converted in `direction`.
+// The output name and cartridge of `input` converted in `direction`. Without --rom and
+// --rom-dir, `cartridgeBesideInput` takes the cartridge image named after the input beside it.
 PlannedConversion planConversion(const std::filesystem::path& input, Direction direction,
-                                 const ConversionSettings& settings);
+                                 const ConversionSettings& settings, bool cartridgeBesideInput = false);
+
+// game.gba beside game.sv0: the cartridge image a .sv0 converted without --rom or --rom-dir
+// uses, when that file exists (standard input has no name, so none).
+std::filesystem::path cartridgeBeside(const std::filesystem::path& input);
+bool hasCartridgeBeside(const std::filesystem::path& input);
 
 // How a refusal of refuseClashes words what the batch makes.
 struct ClashWording {

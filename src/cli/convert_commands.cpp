@@ -4,6 +4,7 @@
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vantrixer::cli {
@@ -22,7 +23,13 @@ int runInOneDirection(std::span<const std::string> arguments, Direction directio
         return parsed.exitStatus;
     }
     const ParsedArguments& args = *parsed.arguments;
-    if (!toSv0 && !args.has("rom") && !args.has("rom-dir")) {
+    // Without --rom, a .sv0 is converted with the cartridge image of its name beside it,
+    // when each one has it: game.gba for game.sv0.
+    const bool cartridgesBeside = direction == Direction::toSgm && !args.has("rom") && !args.has("rom-dir") &&
+                                  std::ranges::all_of(args.operands, [](const std::string& input) {
+                                      return hasCartridgeBeside(pathFromUtf8(input));
+                                  });
+    if (!toSv0 && !args.has("rom") && !args.has("rom-dir") && !cartridgesBeside) {
         return usageError(console, command, "the cartridge image is missing: give --rom GAME.gba");
     }
     int exitStatus = exitSuccess;
@@ -31,11 +38,12 @@ int runInOneDirection(std::span<const std::string> arguments, Direction directio
         return exitStatus;
     }
     if (direction == Direction::toMgba && settings->slot > lastMgbaSlot) {
+        removeFoldersLeftEmpty(settings->madeFolders);
         return usageError(console, command, "the mGBA emulator's slots go from 1 to 9");
     }
     std::vector<PlannedConversion> plans;
     for (const std::string& input : args.operands) {
-        plans.push_back(planConversion(pathFromUtf8(input), direction, *settings));
+        plans.push_back(planConversion(pathFromUtf8(input), direction, *settings, cartridgesBeside));
     }
     refuseClashes(plans);
     return runConversions(plans, *settings, console);

@@ -99,9 +99,16 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
         reportError(console, *refusal);
         return exitFailure;
     }
+    // The folders made for --out-dir or -o, removed again if nothing went into them.
     std::vector<std::filesystem::path> madeFolders;
     if (const auto folder = args.value("out-dir")) {
-        if (const auto refusal = makeOutputFolder(pathFromUtf8(*folder), madeFolders)) {
+        if (const auto reason = makeFolders(pathFromUtf8(*folder), madeFolders)) {
+            reportError(console, *folder + ": cannot be used as the output folder: " + *reason);
+            return exitFailure;
+        }
+    }
+    if (const auto output = args.value("output")) {
+        if (const auto refusal = makeOutputFolder(pathFromUtf8(*output), madeFolders)) {
             reportError(console, *refusal);
             return exitFailure;
         }
@@ -121,7 +128,7 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
     const int status = runBatch(
         plans.size(), [&](std::size_t index) { return writePreview(plans[index], args, scale); },
         {.jobs = jobs, .quiet = args.has("quiet"), .done = "written"}, console);
-    removeEmptyFolders(madeFolders);
+    removeFoldersLeftEmpty(madeFolders);
     return status;
 }
 

@@ -30,6 +30,19 @@ std::string saveTypeText(const MachineState& state)
     return std::to_string(state.saveType) + (name ? " (" + *name + ")" : std::string(" (not a known save type)"));
 }
 
+const char* optionName(SaveMemory memory)
+{
+    switch (memory) {
+    case SaveMemory::eeprom:
+        return "eeprom";
+    case SaveMemory::sram:
+        return "sram";
+    case SaveMemory::flash:
+        return "flash";
+    }
+    return "";
+}
+
 bool fits(const std::array<std::uint32_t, 2>& sizes, std::uint32_t size)
 {
     return size == sizes[0] || size == sizes[1];
@@ -93,6 +106,24 @@ std::optional<SaveMemory> emulatorSaveMemory(const MachineState& state)
     default:
         return std::nullopt;
     }
+}
+
+std::optional<std::string> saveTypeDisagreement(const MachineState& state, SaveMemory requested)
+{
+    const auto typed = emulatorSaveMemory(state);
+    if (!typed || *typed == requested) {
+        return std::nullopt;
+    }
+    const auto the = [](SaveMemory memory) {
+        return memory == SaveMemory::flash ? std::string("the flash memory") : "the " + std::string(saveMemoryName(memory));
+    };
+    const std::string given = "--type " + std::string(optionName(requested)) + " disagrees with the state: ";
+    const std::string anyway = "; extracted as " + std::string(saveMemoryName(requested)) + " anyway";
+    if (eepromInUse(state) && state.saveType != 3) {
+        return given + "the game has used its EEPROM, which the VBA emulator saves before it looks at the save type, " +
+               saveTypeText(state) + anyway;
+    }
+    return given + "its save type is " + saveTypeText(state) + ", so the VBA emulator saves " + the(*typed) + anyway;
 }
 
 BatterySave batterySave(const LoadedState& loaded, const SaveRequest& request)

@@ -39,6 +39,11 @@ BatterySave batterySave(const LoadedState& loaded, const SaveRequest& request);
 // The memory the emulator would write its battery file from; nothing when the state does not say.
 std::optional<SaveMemory> emulatorSaveMemory(const MachineState& state);
 
+// --type naming another memory than the one the emulator would save this state's battery
+// file from: the warning's text (after the file's name). Nothing when they agree, or when
+// the state does not say.
+std::optional<std::string> saveTypeDisagreement(const MachineState& state, SaveMemory requested);
+
 std::optional<SaveMemory> parseSaveMemory(const std::string& text);
 const char* saveMemoryName(SaveMemory memory);
 

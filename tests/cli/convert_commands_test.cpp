@@ -211,7 +211,7 @@ TEST_F(ConvertCommands, AFolderAsTheOutputIsNamedAsSuchWithOrWithoutForce)
     const std::vector<std::vector<std::string>> commands = {
         {"to-sv0", "game1.sgm", "-o", "saves"},
         {"to-sgm", "game.sv0", "--rom", "game.gba", "-o", "saves/"},
-        {"extract-save", "game1.sgm", "--type", "flash", "-o", "saves"},
+        {"extract-save", "game1.sgm", "-o", "saves"},
         {"preview", "game1.sgm", "-o", "saves"},
     };
     for (const auto& command : commands) {
@@ -352,7 +352,7 @@ TEST_F(ConvertCommands, UsageErrorsExitWithTwo)
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"to-sv0"},
-        {"to-sgm", "game.sv0"},
+        {"to-sgm", "game.sv0", "nocartridge.sv0"},
         {"to-sv0", "game1.sgm", "--no-such-option"},
         {"to-sv0", "game1.sgm", "-o"},
         {"no-such-command", "game1.sgm"},

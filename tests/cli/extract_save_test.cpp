@@ -1,9 +1,12 @@
-// `extract-save` writes what the VBA emulator's own battery file would hold: the memory its
-// save type names (0 not decided yet, 1 SRAM, 2 flash, 3 EEPROM, 5 none), EEPROM also when
-// the type is still undecided but the EEPROM is in use.
+// `extract-save` writes what the VBA emulator's own battery file would hold: the EEPROM once
+// the game has used it, otherwise the memory its save type names (0 not decided yet, 1 SRAM,
+// 2 flash, 3 EEPROM, 5 none); a --type that says otherwise is followed with a warning. Many
+// states at a time, as a batch.
 #include "cli_fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace vantrixer::testing {
 namespace {
@@ -30,6 +33,7 @@ struct SaveCase {
     bool fromEeprom;    // otherwise from flashData
     std::size_t bytes;  // the size of the .sav
     const char* memory;
+    const char* warning;  // after "game1.sgm: --type T disagrees with the state: "; nullptr: none
 };
 
 void PrintTo(const SaveCase& test, std::ostream* out)
@@ -40,24 +44,31 @@ void PrintTo(const SaveCase& test, std::ostream* out)
 const std::vector<SaveCase>& saveCases()
 {
     static const std::vector<SaveCase> all{
-        {"eeprom512", 3, 512, 0x10000, false, {}, true, 512, "EEPROM"},
-        {"eeprom8K", 3, 8192, 0x10000, true, {}, true, 8'192, "EEPROM"},
-        {"undecidedWithEepromInUse", 0, 8192, 0x20000, true, {}, true, 8'192, "EEPROM"},
-        {"eepromOversizedUnchecked", 3, 0x10000, 0x10000, true, {"--unchecked"}, true, 8'192, "EEPROM"},
-        {"sram", 1, 512, 0x20000, false, {}, false, 65'536, "SRAM"},
+        {"eeprom512", 3, 512, 0x10000, false, {}, true, 512, "EEPROM", nullptr},
+        {"eeprom8K", 3, 8192, 0x10000, true, {}, true, 8'192, "EEPROM", nullptr},
+        {"undecidedWithEepromInUse", 0, 8192, 0x20000, true, {}, true, 8'192, "EEPROM", nullptr},
+        {"eepromOversizedUnchecked", 3, 0x10000, 0x10000, true, {"--unchecked"}, true, 8'192, "EEPROM", nullptr},
+        {"sram", 1, 512, 0x20000, false, {}, false, 65'536, "SRAM", nullptr},
         // The emulator takes the EEPROM once the game has used it, before the save type.
-        {"sramTypeWithEepromInUse", 1, 512, 0x10000, true, {}, true, 512, "EEPROM"},
-        {"flashTypeWithEepromInUse", 2, 8192, 0x20000, true, {}, true, 8'192, "EEPROM"},
-        {"noneWithEepromInUse", 5, 512, 0x10000, true, {}, true, 512, "EEPROM"},
-        {"flashTypeWithEepromInUseAsFlash", 2, 8192, 0x20000, true, {"--type", "flash"}, false, 131'072, "flash"},
-        {"sram32K", 1, 512, 0x10000, false, {"--size", "32768"}, false, 32'768, "SRAM"},
-        {"flash64K", 2, 512, 0x10000, false, {}, false, 65'536, "flash"},
-        {"flash128K", 2, 8192, 0x20000, false, {}, false, 131'072, "flash"},
-        {"flashOversizedUnchecked", 2, 512, 0x40000, false, {"--unchecked"}, false, 131'072, "flash"},
-        {"undecidedAsEeprom", 0, 512, 0x10000, false, {"--type", "eeprom", "--size", "8192"}, true, 8'192, "EEPROM"},
-        {"noneAsSram", 5, 512, 0x10000, false, {"--type", "sram"}, false, 65'536, "SRAM"},
-        {"undecidedAsFlash", 0, 512, 0x20000, false, {"-t", "flash"}, false, 131'072, "flash"},
-        {"typeOverridesTheState", 2, 512, 0x20000, false, {"--type", "sram", "--size", "32768"}, false, 32'768, "SRAM"},
+        {"sramTypeWithEepromInUse", 1, 512, 0x10000, true, {}, true, 512, "EEPROM", nullptr},
+        {"flashTypeWithEepromInUse", 2, 8192, 0x20000, true, {}, true, 8'192, "EEPROM", nullptr},
+        {"noneWithEepromInUse", 5, 512, 0x10000, true, {}, true, 512, "EEPROM", nullptr},
+        {"flashTypeWithEepromInUseAsFlash", 2, 8192, 0x20000, true, {"--type", "flash"}, false, 131'072, "flash",
+         "the game has used its EEPROM, which the VBA emulator saves before it looks at the save type, 2 (flash); "
+         "extracted as flash anyway"},
+        {"eepromInUseAsEeprom", 2, 512, 0x10000, true, {"--type", "eeprom"}, true, 512, "EEPROM", nullptr},
+        {"sramAsSram", 1, 512, 0x10000, false, {"--type", "sram"}, false, 65'536, "SRAM", nullptr},
+        {"sram32K", 1, 512, 0x10000, false, {"--size", "32768"}, false, 32'768, "SRAM", nullptr},
+        {"flash64K", 2, 512, 0x10000, false, {}, false, 65'536, "flash", nullptr},
+        {"flash128K", 2, 8192, 0x20000, false, {}, false, 131'072, "flash", nullptr},
+        {"flashOversizedUnchecked", 2, 512, 0x40000, false, {"--unchecked"}, false, 131'072, "flash", nullptr},
+        {"undecidedAsEeprom", 0, 512, 0x10000, false, {"--type", "eeprom", "--size", "8192"}, true, 8'192, "EEPROM", nullptr},
+        {"noneAsSram", 5, 512, 0x10000, false, {"--type", "sram"}, false, 65'536, "SRAM", nullptr},
+        {"undecidedAsFlash", 0, 512, 0x20000, false, {"-t", "flash"}, false, 131'072, "flash", nullptr},
+        {"typeOverridesTheState", 2, 512, 0x20000, false, {"--type", "sram", "--size", "32768"}, false, 32'768, "SRAM",
+         "its save type is 2 (flash), so the VBA emulator saves the flash memory; extracted as SRAM anyway"},
+        {"eepromTypeAsFlash", 3, 512, 0x10000, false, {"--type", "flash", "--size", "65536"}, false, 65'536, "flash",
+         "its save type is 3 (EEPROM), so the VBA emulator saves the EEPROM; extracted as flash anyway"},
     };
     return all;
 }
@@ -83,6 +94,14 @@ TEST_P(ExtractSave, WritesTheMemoryThatTheSaveTypeNames)
     const auto expected = test.fromEeprom ? prefix(state->eepromData, test.bytes) : prefix(state->flashData, test.bytes);
     EXPECT_EQ(readBytes(folder / "game.sav"), expected);
     EXPECT_TRUE(contains(result.out, std::string("game1.sgm -> game.sav (") + test.memory)) << result.out;
+    if (test.warning) {
+        const std::string type = test.options[std::distance(test.options.begin(),
+                                                            std::find(test.options.begin(), test.options.end(), "--type")) + 1];
+        EXPECT_EQ(result.err, "vantrixer-cli: warning: game1.sgm: --type " + type + " disagrees with the state: " +
+                                  test.warning + "\n");
+    } else {
+        EXPECT_FALSE(contains(result.err, "disagrees")) << result.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveTypes, ExtractSave, ::testing::ValuesIn(saveCases()),
@@ -183,11 +202,74 @@ TEST(ExtractSaveOutput, KeepsAnExistingFileUnlessForcedAndRefusesUsageMistakes)
     for (const Arguments& arguments : std::vector<Arguments>{
              {"extract-save", "game1.sgm", "--type", "rom"},
              {"extract-save", "game1.sgm", "--type", "eeprom", "--size", "1024"},
-             {"extract-save", "game1.sgm", "game1.sgm"},
+             {"extract-save", "game1.sgm", "game.sav", "-o", "one.sav"},
+             {"extract-save", "game1.sgm", "-o", "one.sav", "--out-dir", "saves"},
+             {"extract-save", "game1.sgm", "-j", "0"},
              {"extract-save"},
          }) {
         EXPECT_EQ(runCli(arguments, folder.path()).exitStatus, 2) << arguments.back();
     }
+}
+
+// Several states at a time, as the conversions take them: each save named after its own
+// state (told by its content), the lines in the order of the inputs, a summary at the end.
+TEST(ExtractSaveBatch, EachStateGivesItsOwnSaveAndAFailedOneStopsNoOther)
+{
+    TempDir folder;
+    auto sram = variedState(36);
+    sram->saveType = 1;
+    sram->eepromByte4 = 0;
+    writeSgm(*sram, folder / "sram1.sgm");
+    writeSgm(*sram, folder / "hand1.dat");  // a .sgm by its content: slot 1 of hand.gba
+    auto flash = variedState(37);
+    flash->saveType = 2;
+    flash->eepromByte4 = 0;
+    writeSv0(*flash, folder / "flash1.sv0");  // a .sv0 has no slot: flash1.sav
+    auto cut = readBytes(folder / "sram1.sgm");
+    cut.resize(cut.size() / 2);
+    writeBytes(folder / "broken1.sgm", cut);
+
+    const auto result = runCli({"extract-save", "-j", "3", "--out-dir", "saves", "sram1.sgm", "broken1.sgm",
+                                "flash1.sv0", "hand1.dat"},
+                               folder.path());
+
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(filesIn(folder / "saves"), (std::vector<std::string>{"flash1.sav", "hand.sav", "sram.sav"}));
+    EXPECT_EQ(readBytes(folder / "saves" / "sram.sav"), prefix(sram->flashData, 65'536));
+    EXPECT_EQ(readBytes(folder / "saves" / "flash1.sav"), prefix(flash->flashData, 65'536));
+    const std::string saves = shownName("saves/");
+    EXPECT_EQ(result.out, "sram1.sgm -> " + saves + "sram.sav (SRAM, 65,536 bytes)\nflash1.sv0 -> " + saves +
+                              "flash1.sav (flash, 65,536 bytes)\nhand1.dat -> " + saves +
+                              "hand.sav (SRAM, 65,536 bytes)\n");
+    EXPECT_TRUE(contains(result.err, "vantrixer-cli: broken1.sgm: ")) << result.err;
+    EXPECT_TRUE(result.err.ends_with("3 converted, 1 failed\n")) << result.err;
+}
+
+TEST(ExtractSaveBatch, TwoStatesWithOneSaveNameWriteOnlyTheFirstAndAnEmptyOutDirGoes)
+{
+    TempDir folder;
+    auto first = variedState(38);
+    first->saveType = 1;
+    first->eepromByte4 = 0;
+    writeSgm(*first, folder / "game1.sgm");
+    auto second = variedState(39);
+    second->saveType = 1;
+    second->eepromByte4 = 0;
+    writeSgm(*second, folder / "game2.sgm");
+
+    for (const char* jobs : {"1", "4"}) {
+        std::filesystem::remove(folder / "game.sav");
+        const auto result = runCli({"extract-save", "-j", jobs, "game1.sgm", "game2.sgm"}, folder.path());
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(readBytes(folder / "game.sav"), prefix(first->flashData, 65'536)) << "-j " << jobs;
+        EXPECT_TRUE(contains(result.err, "game2.sgm: not converted: its output game.sav is also the output of "
+                                         "game1.sgm"))
+            << result.err;
+    }
+
+    const auto nothing = runCli({"extract-save", "--out-dir", "new/saves", "missing1.sgm"}, folder.path());
+    EXPECT_EQ(nothing.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "new"));
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_F(SoundRoundTrip, SoundOffIsRebuiltWithoutAWarning)
     auto state = stateWithSound();
     state->ioMemory.bytes()[0x84] = 0x0F;  // master enable off, status bits left set
     testing::writeSv0(*state, folder / "quiet.sv0");
-    const auto result = runCli({"to-sgm", "quiet.sv0", "--rom", "game.gba", "--strict"}, folder.path());
+    const auto result = runCli({"to-sgm", "quiet.sv0", "--rom", "game.gba", "--strict", "-o", "quiet1.sgm"}, folder.path());
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     const auto back = readBack("quiet1.sgm");
