@@ -17,19 +17,19 @@ constexpr unsigned maximumJobs = 1'024;
 ParsedCommand parseCommand(std::span<const std::string> arguments, const char* command, const Console& console,
                            OperandRule operands, const OptionCheck& checkOptions)
 {
-    const Command& spec = *findCommand(command);
+    const Command& entry = *findCommand(command);
     std::string error;
     ParsedCommand parsed;
-    parsed.arguments = parseArguments(arguments, spec.options, error);
+    parsed.arguments = parseArguments(arguments, entry.options, error);
     if (!parsed.arguments) {
         parsed.exitStatus = usageError(console, command, error);
     } else if (parsed.arguments->has("help")) {
-        std::fputs(commandHelp(spec).c_str(), console.out);
+        std::fputs(commandHelp(entry).c_str(), console.out);
         parsed.arguments.reset();
     } else if (parsed.arguments->has("version")) {
         std::fputs(versionText().c_str(), console.out);
         parsed.arguments.reset();
-    } else if (const auto refusal = unexpandedHome(*parsed.arguments, spec.options)) {
+    } else if (const auto refusal = unexpandedHome(*parsed.arguments, entry.options)) {
         reportError(console, *refusal);
         parsed.exitStatus = exitUsage;
         parsed.arguments.reset();
@@ -116,6 +116,21 @@ std::optional<std::string> makeOutputFolder(const std::filesystem::path& output,
     }
     if (auto refusal = makeFolders(folder, made)) {
         return utf8Name(folder) + ": cannot make the folder for " + utf8Name(output.filename()) + ": " + *refusal;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> makeOutputFolders(const std::optional<std::filesystem::path>& outDir,
+                                             const std::optional<std::filesystem::path>& output,
+                                             std::vector<std::filesystem::path>& made)
+{
+    if (outDir) {
+        if (const auto reason = makeFolders(*outDir, made)) {
+            return utf8Name(*outDir) + ": cannot be used as the output folder: " + *reason;
+        }
+    }
+    if (output) {
+        return makeOutputFolder(*output, made);
     }
     return std::nullopt;
 }

@@ -62,6 +62,12 @@ std::optional<std::string> makeFolders(const std::filesystem::path& folder,
 std::optional<std::string> makeOutputFolder(const std::filesystem::path& output,
                                             std::vector<std::filesystem::path>& made);
 
+// The folders of an output: --out-dir's, or the folder -o's file goes into, made if missing
+// and added to `made`; the error line when one cannot be made.
+std::optional<std::string> makeOutputFolders(const std::optional<std::filesystem::path>& outDir,
+                                             const std::optional<std::filesystem::path>& output,
+                                             std::vector<std::filesystem::path>& made);
+
 // Removes the folders `made` again, deepest first, as long as nothing went into them.
 void removeFoldersLeftEmpty(const std::vector<std::filesystem::path>& made);
 

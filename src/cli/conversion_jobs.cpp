@@ -172,19 +172,10 @@ std::optional<ConversionSettings> readConversionSettings(const ParsedArguments& 
         exitStatus = exitFailure;
         return std::nullopt;
     }
-    if (settings.outDir) {
-        if (const auto reason = makeFolders(*settings.outDir, settings.madeFolders)) {
-            reportError(console, utf8Name(*settings.outDir) + ": cannot be used as the output folder: " + *reason);
-            exitStatus = exitFailure;
-            return std::nullopt;
-        }
-    }
-    if (settings.output) {
-        if (const auto refusal = makeOutputFolder(*settings.output, settings.madeFolders)) {
-            reportError(console, *refusal);
-            exitStatus = exitFailure;
-            return std::nullopt;
-        }
+    if (const auto refusal = makeOutputFolders(settings.outDir, settings.output, settings.madeFolders)) {
+        reportError(console, *refusal);
+        exitStatus = exitFailure;
+        return std::nullopt;
     }
     return settings;
 }

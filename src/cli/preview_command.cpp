@@ -101,17 +101,13 @@ int runPreview(std::span<const std::string> arguments, const Console& console)
     }
     // The folders made for --out-dir or -o, removed again if nothing went into them.
     std::vector<std::filesystem::path> madeFolders;
-    if (const auto folder = args.value("out-dir")) {
-        if (const auto reason = makeFolders(pathFromUtf8(*folder), madeFolders)) {
-            reportError(console, *folder + ": cannot be used as the output folder: " + *reason);
-            return exitFailure;
-        }
-    }
-    if (const auto output = args.value("output")) {
-        if (const auto refusal = makeOutputFolder(pathFromUtf8(*output), madeFolders)) {
-            reportError(console, *refusal);
-            return exitFailure;
-        }
+    const auto pathOf = [&](const char* option) -> std::optional<std::filesystem::path> {
+        const auto value = args.value(option);
+        return value ? std::optional(pathFromUtf8(*value)) : std::nullopt;
+    };
+    if (const auto refusal = makeOutputFolders(pathOf("out-dir"), pathOf("output"), madeFolders)) {
+        reportError(console, *refusal);
+        return exitFailure;
     }
 
     // Every name is decided before any picture is drawn, so that two states with one picture

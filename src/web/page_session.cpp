@@ -97,6 +97,32 @@ JudgedFile PageSession::judge(std::span<const std::uint8_t> content, const std::
             nameOf(defaultSgmName(pathFromUtf8(name), {}, firstSlot))};
 }
 
+namespace {
+
+// The conversion of one file on the page: its result, warnings and line as the command line
+// words them; false, with no output kept, when it failed.
+bool runOnPage(MachineState* machine, const ConversionRequest& request, const KindAdvice& advice, PageOutcome& page)
+{
+    if (machine == nullptr) {
+        page.line = request.input.shown + ": not enough memory for a machine state";
+        return false;
+    }
+    const ConversionResult result = runConversion(*machine, request, TraceSink());
+    for (const ConversionWarning& warning : result.warnings) {
+        page.warnings.push_back("warning: " + warning.text);
+    }
+    if (!result) {
+        page.line = failureLine(result, request, advice);
+        page.output.clear();
+        return false;
+    }
+    page.converted = true;
+    page.line = request.input.shown + " -> " + page.outputName;
+    return true;
+}
+
+}  // namespace
+
 PageOutcome PageSession::toSv0(std::span<const std::uint8_t> sgm, const std::string& name)
 {
     PageOutcome page;
@@ -105,23 +131,9 @@ PageOutcome PageSession::toSv0(std::span<const std::uint8_t> sgm, const std::str
                                     .input = {pathFromUtf8(name), name, sgm},
                                     .output = {pathFromUtf8(page.outputName), page.outputName},
                                     .outputContent = &page.output};
-    MachineState* machine = state();
-    if (machine == nullptr) {
-        page.line = name + ": not enough memory for a machine state";
-        return page;
+    if (runOnPage(state(), request, {"use to-sgm, or convert", "--base takes an earlier .sv0"}, page)) {
+        page.summary = summaryOf(sgm);
     }
-    const ConversionResult result = runConversion(*machine, request, TraceSink());
-    for (const ConversionWarning& warning : result.warnings) {
-        page.warnings.push_back("warning: " + warning.text);
-    }
-    if (!result) {
-        page.line = failureLine(result, request, {"use to-sgm, or convert", "--base takes an earlier .sv0"});
-        page.output.clear();
-        return page;
-    }
-    page.converted = true;
-    page.line = name + " -> " + page.outputName;
-    page.summary = summaryOf(sgm);
     return page;
 }
 
@@ -135,23 +147,9 @@ PageOutcome PageSession::toSgm(std::span<const std::uint8_t> sv0, const std::str
                                     .cartridge = {pathFromUtf8(cartridgeName), cartridgeName, cartridge},
                                     .output = {pathFromUtf8(page.outputName), page.outputName},
                                     .outputContent = &page.output};
-    MachineState* machine = state();
-    if (machine == nullptr) {
-        page.line = name + ": not enough memory for a machine state";
-        return page;
+    if (runOnPage(state(), request, {"use to-sv0, or convert", "--base takes an earlier .sgm"}, page)) {
+        page.summary = summaryOf(page.output);
     }
-    const ConversionResult result = runConversion(*machine, request, TraceSink());
-    for (const ConversionWarning& warning : result.warnings) {
-        page.warnings.push_back("warning: " + warning.text);
-    }
-    if (!result) {
-        page.line = failureLine(result, request, {"use to-sv0, or convert", "--base takes an earlier .sgm"});
-        page.output.clear();
-        return page;
-    }
-    page.converted = true;
-    page.line = name + " -> " + page.outputName;
-    page.summary = summaryOf(page.output);
     return page;
 }
 
