@@ -4,6 +4,7 @@
 #include "convert/battery_save.h"
 #include "convert/state_diff.h"
 #include "convert/state_facts.h"
+#include "convert/state_loader.h"
 #include "formats/vantrix_file.h"
 #include "fuzz_support.h"
 #include "translate/translate.h"
@@ -23,7 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     loaded.sgm = {};
-    if (loaded.isSgm()) {
+    if (loaded.isMgba()) {
+        // Its own container and record: the loader reads it (into a state of its own).
+        if (!loadState(input, loaded)) {
+            return 0;
+        }
+    } else if (loaded.isSgm()) {
         if (!decodeVbaFile(*loaded.state, input, TraceSink(), &loaded.sgm)) {
             return 0;
         }
@@ -34,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         translateVantrixToVba(*loaded.state, TraceSink());
     }
     const StateFacts facts = factsOf(loaded);
-    if (facts.format != (loaded.isSgm() ? "sgm" : "sv0")) {
+    if (facts.format != (loaded.isSgm() ? "sgm" : loaded.isMgba() ? "mgba" : "sv0")) {
         fuzzing::fail("the facts name the other format");
     }
     const BatterySave save = batterySave(loaded, SaveRequest{});
