@@ -62,14 +62,24 @@ std::optional<ChosenFile> QtPlatform::chooseFileToOpen(const std::string& patter
     return ChosenFile{pathFromQt(chosen.absolutePath()), nameFromQt(chosen.fileName())};
 }
 
+namespace {
+
+// A box of the window's own: its title, plain text, no toolkit markup read into it.
+void prepareBox(QMessageBox& box, const char* name, QMessageBox::Icon icon, const std::string& text)
+{
+    box.setObjectName(QString::fromLatin1(name));
+    box.setWindowTitle(QString::fromLatin1(programTitle));
+    box.setIcon(icon);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(qtFromText(text));
+}
+
+}  // namespace
+
 void QtPlatform::showMessage(const std::string& text)
 {
     QMessageBox box(owner_);
-    box.setObjectName(QString::fromLatin1(messageBoxName));
-    box.setWindowTitle(QString::fromLatin1(programTitle));
-    box.setIcon(QMessageBox::NoIcon);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(qtFromText(text));
+    prepareBox(box, messageBoxName, QMessageBox::NoIcon, text);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
@@ -77,11 +87,7 @@ void QtPlatform::showMessage(const std::string& text)
 bool QtPlatform::askYesNo(const std::string& question)
 {
     QMessageBox box(owner_);
-    box.setObjectName(QString::fromLatin1(questionBoxName));
-    box.setWindowTitle(QString::fromLatin1(programTitle));
-    box.setIcon(QMessageBox::Question);
-    box.setTextFormat(Qt::PlainText);
-    box.setText(qtFromText(question));
+    prepareBox(box, questionBoxName, QMessageBox::Question, question);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
