@@ -64,9 +64,11 @@ bool inflateAll(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>&
     return true;
 }
 
-std::size_t deflateInto(std::span<const std::uint8_t> image, std::uint8_t* out, std::size_t room)
+std::size_t deflateInto(std::span<const std::uint8_t> image, std::uint8_t* out, std::size_t room, int level)
 {
-    static libdeflate_compressor* const compressor = libdeflate_alloc_compressor(1);
+    static libdeflate_compressor* const compressors[] = {libdeflate_alloc_compressor(0),
+                                                         libdeflate_alloc_compressor(1)};
+    libdeflate_compressor* const compressor = compressors[level != 0 ? 1 : 0];
     if (compressor == nullptr) {
         fail("cannot make a compressor");
     }

@@ -33,9 +33,9 @@ void joinInto(EncodedFile& file, std::vector<std::uint8_t>& bytes);
 // The content of gzip data, all members (the reader's view), into `image`; false when it is
 // no gzip data that inflates.
 bool inflateAll(std::span<const std::uint8_t> packed, std::vector<std::uint8_t>& image);
-// `image` as one gzip member at the fastest level, into `out`; its size, or 0 when it does
-// not fit.
-std::size_t deflateInto(std::span<const std::uint8_t> image, std::uint8_t* out, std::size_t room);
+// `image` as one gzip member at `level` (0: stored, 1: the fastest that compresses), into
+// `out`; its size, or 0 when it does not fit.
+std::size_t deflateInto(std::span<const std::uint8_t> image, std::uint8_t* out, std::size_t room, int level = 1);
 
 // Sets one of the words a plausibility check or a translation reads to a value an emulator
 // writes or to one just beside the list: the places are given as offsets into `image`.

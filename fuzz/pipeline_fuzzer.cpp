@@ -1,4 +1,5 @@
-// The whole way a conversion goes, in memory: detect, decode, translate, encode the other
+// The whole way a conversion goes, in memory, on files made from sketches (state_sketch.h):
+// detect, decode, translate, encode the other
 // format, decode that, translate back, encode and decode again. Whatever is read must come
 // back: a `.sv0` through a `.sgm` gives the same `.sv0` once the first trip has settled
 // what no emulator writes (a flag of 0x8F becomes 1), and a `.sgm` through a `.sv0` then
@@ -10,6 +11,8 @@
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "fuzz_support.h"
+#include "sgm_fields.h"
+#include "state_sketch.h"
 #include "translate/translate.h"
 
 #include <algorithm>
@@ -30,8 +33,15 @@ std::vector<std::uint8_t>& encodedSv0(const MachineState& state, std::vector<std
     return bytes;
 }
 
-std::vector<std::uint8_t>& encodedSgm(const MachineState& state, std::vector<std::uint8_t>& bytes)
+// The layout without gzip, which the reader takes as well: packing 700 KB per input would
+// cost the run most of its time, and the gzip seam has its own target. A written file in
+// gzip goes through the reader now and then all the same.
+std::span<const std::uint8_t> writtenSgm(const MachineState& state, bool packed)
 {
+    if (!packed) {
+        return encodeVbaLayout(state, fuzzing::fuzzTitle());
+    }
+    static std::vector<std::uint8_t> bytes;
     EncodedFile file;
     encodeVbaFile(state, fuzzing::fuzzTitle(), TraceSink(), file);
     fuzzing::joinInto(file, bytes);
@@ -42,7 +52,8 @@ std::vector<std::uint8_t>& encodedSgm(const MachineState& state, std::vector<std
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const FileBytes input = FileBytes::whole({data, size});
+    bool sketchedSgm = true;
+    const FileBytes input = fuzzing::stateFileFrom({data, size}, sketchedSgm).file;
     DetectedFormat detected;
     if (!detectStateFormat(input, detected)) {
         return 0;
@@ -52,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(sgm ? decodeVbaFile(first, input, TraceSink()) : decodeVantrixFile(first, input))) {
         return 0;
     }
-    static std::vector<std::uint8_t> sv0Bytes, sgmBytes, sv0Again;
+    static std::vector<std::uint8_t> sv0Bytes, sv0Again;
     if (sgm) {
         translateVbaToVantrix(first);
     }
@@ -64,12 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::fail("a written .sv0 does not read back");
     }
     translateVantrixToVba(second, TraceSink());
-    encodedSgm(second, sgmBytes);
+    const bool packed = size > 0 && (data[0] >> 1) % 16 == 1;
+    const std::span<const std::uint8_t> sgmBytes = writtenSgm(second, packed);
     MachineState& third = fuzzing::resetState(2);
     SgmFileInfo info;
-    if (!decodeVbaFile(third, FileBytes::whole(sgmBytes), TraceSink(), &info) || !info.checksumVerified ||
-        info.version != sgmWrittenVersion || info.ignoredTrailingBytes != 0) {
-        fuzzing::fail("a written .sgm does not read back as a complete version 8 file");
+    if (!decodeVbaFile(third, FileBytes::whole(sgmBytes), TraceSink(), &info) || info.compressed != packed ||
+        info.checksumVerified != packed || info.version != sgmWrittenVersion || info.ignoredTrailingBytes != 0) {
+        fuzzing::fail("a written .sgm does not read back as a whole version 8 file");
     }
     // A .sv0 may hold what no emulator writes (the upper half of a 16-bit register's word),
     // which the first trip settles: from then on the trip changes nothing.
@@ -95,4 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::fail("a .sv0 through a .sgm came back different");
     }
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed)
+{
+    // The first byte picks the format; now and then the other one.
+    if (size > 0 && seed % 64 == 0) {
+        data[0] = static_cast<std::uint8_t>(seed >> 8);
+        return size;
+    }
+    const bool sgm = size == 0 || (data[0] & 1) == 0;
+    return sgm ? fuzzing::mutateSketch(fuzzing::sgmSketch(), fuzzing::sgmFieldOffsets(), data, size, maxSize, seed, 1)
+               : fuzzing::mutateSketch(fuzzing::sv0Sketch(), fuzzing::sv0FieldOffsets(), data, size, maxSize, seed, 1);
 }

@@ -4,6 +4,7 @@
 #include "formats/state_plausibility.h"
 #include "formats/sv0_layout.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,10 @@ std::span<const std::size_t> sgmFieldOffsets()
         const TelltaleValues zero = sgmImageTelltales(image);
         for (const char* name : {"coreVarList", "eepromSize", "flashVarList"}) {
             const LayoutSection& where = section(name);
-            for (std::size_t at = where.offset; at + 4 <= where.offset + where.size; at += 4) {
+            // The words the check reads open their lists; the flash list's data after them
+            // (128 KiB) is no place to look.
+            const std::size_t end = where.offset + std::min<std::size_t>(where.size, 1'024);
+            for (std::size_t at = where.offset; at + 4 <= end; at += 4) {
                 image[at] = 0xA5;
                 const TelltaleValues changed = sgmImageTelltales(image);
                 image[at] = 0;

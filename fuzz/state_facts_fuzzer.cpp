@@ -1,4 +1,5 @@
-// What `info`, `diff` and `extract-save` read from a state, in memory: the format told by
+// What `info`, `diff` and `extract-save` read from a state, in memory, on files made from
+// sketches (state_sketch.h) and on mGBA states as they come: the format told by
 // content, the state decoded, its facts drawn, its battery save taken and its fields
 // compared with the initial state's and described.
 #include "convert/battery_save.h"
@@ -7,6 +8,8 @@
 #include "convert/state_loader.h"
 #include "formats/vantrix_file.h"
 #include "fuzz_support.h"
+#include "sgm_fields.h"
+#include "state_sketch.h"
 #include "translate/translate.h"
 
 using namespace vantrixer;
@@ -19,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         resetMachineState(*loaded.state);
     }
-    const FileBytes input = FileBytes::whole({data, size});
+    // A first byte of 0xFF: the rest is an mGBA state as it is; else a sketched .sgm or .sv0.
+    bool sgm = true;
+    const FileBytes input = size > 0 && data[0] == 0xFF ? FileBytes::whole({data + 1, size - 1})
+                                                        : fuzzing::stateFileFrom({data, size}, sgm).file;
     if (!detectStateFormat(input, loaded.detected)) {
         return 0;
     }
@@ -39,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         translateVantrixToVba(*loaded.state, TraceSink());
     }
+    // The frame is the picture target's work: drawn here for one input in 16, the others
+    // show a forced blank, which leaves every other fact as it is.
+    if (size % 16 != 0) {
+        loaded.state->ioRegs[0] |= 0x80;
+    }
     const StateFacts facts = factsOf(loaded);
     if (facts.format != (loaded.isSgm() ? "sgm" : loaded.isMgba() ? "mgba" : "sv0")) {
         fuzzing::fail("the facts name the other format");
@@ -53,4 +64,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed)
+{
+    if (size > 0 && data[0] == 0xFF) {
+        return LLVMFuzzerMutate(data + 1, size - 1, maxSize - 1) + 1;
+    }
+    const bool sgm = size == 0 || (data[0] & 1) == 0;
+    return sgm ? fuzzing::mutateSketch(fuzzing::sgmSketch(), fuzzing::sgmFieldOffsets(), data, size, maxSize, seed, 1)
+               : fuzzing::mutateSketch(fuzzing::sv0Sketch(), fuzzing::sv0FieldOffsets(), data, size, maxSize, seed, 1);
 }

@@ -1,11 +1,12 @@
-// The `.sv0` decoder on bytes in memory. Whatever it accepts must encode back to the same
-// image. The mutator sets the fields the plausibility check and the translations read, and
-// changes windows of the image, keeping its size; now and then the size changes too.
+// The `.sv0` decoder on whole files made from sketches (state_sketch.h): whole, cut short or
+// with bytes after them. Whatever it accepts must encode back to the same image. The mutator
+// sets the fields the plausibility check and the translations read, and the mode.
 #include "formats/state_plausibility.h"
 #include "formats/sv0_layout.h"
 #include "formats/vantrix_file.h"
 #include "fuzz_support.h"
 #include "sgm_fields.h"
+#include "state_sketch.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,20 +54,24 @@ bool sameImage(const std::uint8_t* input, EncodedFile& written)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const fuzzing::SketchedFile sketched = fuzzing::sv0FileFrom({data, size});
+    const std::span<const std::uint8_t> file = sketched.file.bytes;
     MachineState& state = fuzzing::resetState(0);
-    const bool checked = size > 0 && (data[0] & 1) != 0;
-    if (!decodeVantrixFile(state, FileBytes::whole({data, size}), checked ? ReadCheck::plausible : ReadCheck::none)) {
+    if (!decodeVantrixFile(state, sketched.file, sketched.checked ? ReadCheck::plausible : ReadCheck::none)) {
+        if (sketched.wholeLayout && !sketched.checked) {
+            fuzzing::fail("a whole .sv0 was refused");
+        }
         return 0;
     }
-    if (size < sv0FileBytes) {
+    if (file.size() < sv0FileBytes) {
         fuzzing::fail("a .sv0 shorter than the layout was accepted");
     }
-    if (checked && !checkPlausibility(telltaleValues(state, StateFormat::vantrix))) {
+    if (sketched.checked && !checkPlausibility(telltaleValues(state, StateFormat::vantrix))) {
         fuzzing::fail("a checked read accepted a state that the check refuses");
     }
     EncodedFile encoded;
     encodeVantrixFile(state, TraceSink(), encoded);
-    if (!sameImage(data, encoded)) {
+    if (!sameImage(file.data(), encoded)) {
         fuzzing::fail("reading and writing a .sv0 changed its image");
     }
     return 0;
@@ -75,20 +80,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
                                                unsigned int seed)
 {
-    if (size < sv0FileBytes || seed % 16 == 0) {
-        // The seeds are whole images; anything shorter is grown back to the layout's size now
-        // and then, so that a shrinking mutation does not leave the run below the layout.
-        if (size < sv0FileBytes && maxSize >= sv0FileBytes && seed % 4 == 0) {
-            std::memset(data + size, 0, sv0FileBytes - size);
-            return sv0FileBytes;
-        }
-        return LLVMFuzzerMutate(data, size, maxSize);
-    }
-    const std::span<std::uint8_t> image(data, sv0FileBytes);
-    if ((seed / 16) % 2 == 0) {
-        fuzzing::mutateFields(image, fuzzing::sv0FieldOffsets(), seed / 32);
-    } else {
-        fuzzing::mutateWindow(image, seed / 32);
-    }
-    return sv0FileBytes;
+    return fuzzing::mutateSketch(fuzzing::sv0Sketch(), fuzzing::sv0FieldOffsets(), data, size, maxSize, seed);
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -17,6 +19,29 @@ struct Overloaded : Fs... {
 };
 template <class... Fs>
 Overloaded(Fs...) -> Overloaded<Fs...>;
+
+// How many of the `size` bytes at `p` and at `q` differ, eight at a time: a comparison of two
+// states counts differences in megabytes of memory.
+std::size_t differingBytes(const std::uint8_t* p, const std::uint8_t* q, std::size_t size)
+{
+    constexpr std::uint64_t low7 = 0x7F7F'7F7F'7F7F'7F7Full;
+    std::size_t count = 0;
+    std::size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, p + at, 8);
+        std::memcpy(&b, q + at, 8);
+        const std::uint64_t x = a ^ b;
+        // The top bit of each byte is set where that byte of x is not zero (no carry crosses
+        // into the next byte: at most 0x7F + 0x7F).
+        const std::uint64_t nonzero = ((x & low7) + low7) | x;
+        count += static_cast<std::size_t>(std::popcount(nonzero & ~low7));
+    }
+    for (; at < size; ++at) {
+        count += p[at] != q[at] ? 1 : 0;
+    }
+    return count;
+}
 
 // Whether a `.sv0` holds a row of a variable list.
 using CarriedRow = bool (*)(std::string_view name);
@@ -150,16 +175,23 @@ std::vector<FieldDifference> differences(const MachineState& first, const Machin
                 [&](std::span<const std::uint8_t> p) {
                     const auto q = std::get<std::span<const std::uint8_t>>(b[i].value);
                     const std::size_t size = std::min(p.size(), q.size());
-                    for (std::size_t at = 0; at < size; ++at) {
-                        if (p[at] != q[at]) {
-                            if (difference.differingBytes == 0) {
-                                difference.firstOffset = a[i].offsetInParent + at;
-                                difference.first = p[at];
-                                difference.second = q[at];
-                                difference.width = 1;
-                            }
-                            ++difference.differingBytes;
+                    // Mostly equal megabytes: whole stretches are compared at once, and only
+                    // a stretch that differs byte by byte.
+                    constexpr std::size_t stretch = 4'096;
+                    for (std::size_t from = 0; from < size; from += stretch) {
+                        const std::size_t to = std::min(size, from + stretch);
+                        if (std::memcmp(p.data() + from, q.data() + from, to - from) == 0) {
+                            continue;
                         }
+                        if (difference.differingBytes == 0) {
+                            const auto at = static_cast<std::size_t>(
+                                std::mismatch(p.begin() + from, p.begin() + to, q.begin() + from).first - p.begin());
+                            difference.firstOffset = a[i].offsetInParent + at;
+                            difference.first = p[at];
+                            difference.second = q[at];
+                            difference.width = 1;
+                        }
+                        difference.differingBytes += differingBytes(p.data() + from, q.data() + from, to - from);
                     }
                     difference.blockSize = size;
                     if (difference.differingBytes != 0) {

@@ -1,7 +1,8 @@
 // The gzip seam on libdeflate, the fastest way for the files that matter: the whole file
 // inflated in one call, its CRC-32 and length checked. What one call cannot settle (damage,
-// a cut, several members, bytes after the stream, a header checksum) goes to zlib, which
-// names the fault as a streaming reader meets it, so the messages stay the same either way.
+// a cut, several members, bytes after the stream, a header checksum, a stream that fills the
+// image) goes to zlib, which names the fault as a streaming reader meets it, so the messages
+// stay the same either way.
 #include "formats/gzip.h"
 #include "formats/scratch_buffer.h"
 #include "state/per_thread.h"
@@ -52,13 +53,9 @@ Inflation inflateGzip(std::span<const std::uint8_t> packed, std::span<std::uint8
         std::size_t inflated = 0;
         const libdeflate_result outcome = libdeflate_gzip_decompress_ex(
             held.decompressor.get(), packed.data(), packed.size(), image.data(), image.size(), &consumed, &inflated);
-        if (outcome == LIBDEFLATE_INSUFFICIENT_SPACE || (outcome == LIBDEFLATE_SUCCESS && inflated == image.size())) {
-            Inflation full;
-            full.end = Inflation::End::imageFull;
-            full.delivered = image.size();
-            return full;
-        }
-        if (outcome == LIBDEFLATE_SUCCESS && consumed == packed.size()) {
+        // A stream that fills the image is left to zlib as well: libdeflate may run out of
+        // room before it meets damage further on that zlib names.
+        if (outcome == LIBDEFLATE_SUCCESS && consumed == packed.size() && inflated < image.size()) {
             Inflation complete;
             complete.delivered = inflated;
             return complete;

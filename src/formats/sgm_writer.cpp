@@ -40,9 +40,8 @@ struct WriterImage {
 
 }  // namespace
 
-void encodeVbaFile(const MachineState& state, const GameTitle& title, const TraceSink& trace, EncodedFile& file)
+std::span<const std::uint8_t> encodeVbaLayout(const MachineState& state, const GameTitle& title)
 {
-    trace.print(">> rom_name = %s\n", titleText(title).c_str());
     SgmHeader header;
     header.title = title;
     // Not zero-filled first: the traversals store every byte, as the layout check shows.
@@ -50,7 +49,13 @@ void encodeVbaFile(const MachineState& state, const GameTitle& title, const Trac
     SgmEncoder encoder(image);
     traverseSgmSharedPart(encoder, state, header);
     traverseSgmWrittenTail(encoder, state);
-    file.add(deflateGzip(image));
+    return image.first(sgmFileBytes);
+}
+
+void encodeVbaFile(const MachineState& state, const GameTitle& title, const TraceSink& trace, EncodedFile& file)
+{
+    trace.print(">> rom_name = %s\n", titleText(title).c_str());
+    file.add(deflateGzip(encodeVbaLayout(state, title)));
 }
 
 }  // namespace vantrixer

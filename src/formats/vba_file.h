@@ -40,7 +40,12 @@ std::size_t vbaFileReadBytes(std::uint64_t size, std::span<const std::uint8_t> s
 // The same trace lines for a file that could not even be opened.
 void traceUnreadVbaFile(const MachineState& state, const TraceSink& trace);
 
-// The VBA view of `state` as a `.sgm` file titled `title`; traces the title.
+// The VBA view of `state` as the layout of a `.sgm` titled `title`, without gzip (the reader
+// takes that form too), in a buffer the calling thread keeps until its next call.
+std::span<const std::uint8_t> encodeVbaLayout(const MachineState& state, const GameTitle& title);
+
+// The VBA view of `state` as a `.sgm` file titled `title`: its layout in one gzip member;
+// traces the title.
 void encodeVbaFile(const MachineState& state, const GameTitle& title, const TraceSink& trace, EncodedFile& file);
 
 }  // namespace vantrixer

@@ -1,0 +1,151 @@
+#include "state_sketch.h"
+
+#include "formats/sgm_layout.h"
+#include "formats/sv0_layout.h"
+#include "fuzz_support.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace vantrixer::fuzzing {
+namespace {
+
+constexpr std::uint8_t gzipId1 = 0x1F;
+
+// Room for the layout in gzip members (stored blocks add 5 bytes in 65,535) and the extra.
+std::span<std::uint8_t> packedBuffer()
+{
+    static std::vector<std::uint8_t> buffer(sgmFileBytes + 65'536 + ImageSketch::extraBytes);
+    return buffer;
+}
+
+// Stored blocks: the gzip container whole, at the cost of a copy and a checksum. The
+// compressed paths of the reader have their own target (fuzz-gzip).
+std::size_t packInto(std::span<const std::uint8_t> content, std::span<std::uint8_t> out)
+{
+    const std::size_t size = deflateInto(content, out.data(), out.size(), 0);
+    if (size == 0) {
+        fail("the packed buffer is too small");
+    }
+    return size;
+}
+
+}  // namespace
+
+ImageSketch& sgmSketch()
+{
+    static ImageSketch sketch(sgmSections);
+    return sketch;
+}
+
+ImageSketch& sv0Sketch()
+{
+    static ImageSketch sketch(sv0Sections);
+    return sketch;
+}
+
+SketchedFile sgmFileFrom(std::span<const std::uint8_t> input)
+{
+    const ExpandedImage expanded = sgmSketch().expand(input);
+    SketchedFile sketched;
+    sketched.checked = (expanded.mode & 1) != 0;
+    const unsigned container = (expanded.mode >> 1) & 7;
+    const bool withExtra = (expanded.mode & 0x10) != 0;
+    const bool cutFile = (expanded.mode & 0x20) != 0;
+    const bool extraCouldBeAMember = !expanded.extra.empty() && expanded.extra[0] == gzipId1;
+
+    std::span<const std::uint8_t> file;
+    if (container < 5) {
+        file = withExtra ? expanded.imageAndExtra : expanded.image;
+        // Whatever follows the layout's sound-extra list is never read in a stored layout.
+        sketched.wholeLayout = !cutFile && expanded.image[0] != gzipId1;
+    } else {
+        const std::span<std::uint8_t> out = packedBuffer();
+        std::size_t size = 0;
+        switch (container) {
+        case 5:
+            size = packInto(expanded.image, out);
+            sketched.wholeLayout = !cutFile;
+            break;
+        case 6:
+            size = packInto(expanded.image.first(expanded.cut), out);
+            break;
+        default:
+            size = packInto(expanded.image.first(expanded.cut), out);
+            size += packInto(expanded.image.subspan(expanded.cut), out.subspan(size));
+            sketched.wholeLayout = !cutFile;
+            break;
+        }
+        if (withExtra) {
+            std::copy(expanded.extra.begin(), expanded.extra.end(), out.begin() + static_cast<std::ptrdiff_t>(size));
+            size += expanded.extra.size();
+            sketched.wholeLayout = sketched.wholeLayout && !extraCouldBeAMember;
+            sketched.ignorable = expanded.extra.size();
+        }
+        file = out.first(size);
+    }
+    if (cutFile) {
+        file = file.first(std::min(file.size(), expanded.cut));
+        sketched.ignorable = 0;
+    }
+    sketched.file = FileBytes::whole(file);
+    return sketched;
+}
+
+SketchedFile sv0FileFrom(std::span<const std::uint8_t> input)
+{
+    const ExpandedImage expanded = sv0Sketch().expand(input);
+    SketchedFile sketched;
+    sketched.checked = (expanded.mode & 1) != 0;
+    switch ((expanded.mode >> 1) & 3) {
+    case 1:
+        sketched.file = FileBytes::whole(expanded.image.first(expanded.cut));
+        break;
+    case 2:
+        sketched.file = FileBytes::whole(expanded.imageAndExtra);
+        break;
+    default:
+        sketched.file = FileBytes::whole(expanded.image);
+        sketched.wholeLayout = true;
+        break;
+    }
+    return sketched;
+}
+
+SketchedFile stateFileFrom(std::span<const std::uint8_t> input, bool& sgm)
+{
+    sgm = input.empty() || (input[0] & 1) == 0;
+    const std::span<const std::uint8_t> sketch = input.empty() ? input : input.subspan(1);
+    return sgm ? sgmFileFrom(sketch) : sv0FileFrom(sketch);
+}
+
+std::size_t mutateSketch(const ImageSketch& sketch, std::span<const std::size_t> imageOffsets, std::uint8_t* data,
+                         std::size_t size, std::size_t maxSize, unsigned seed, std::size_t skip)
+{
+    const std::size_t full = skip + sketch.endingOffset() + 4;
+    if (seed % 4 != 0 || maxSize < full) {
+        return LLVMFuzzerMutate(data, size, maxSize);
+    }
+    if (size < full) {
+        std::memset(data + size, 0, full - size);
+        size = full;
+    }
+    const std::span<std::uint8_t> body(data + skip, size - skip);
+    if ((seed / 4) % 4 == 0) {
+        body[sketch.endingOffset()] = static_cast<std::uint8_t>(seed >> 8);
+        return size;
+    }
+    std::vector<std::size_t> offsets;
+    offsets.reserve(imageOffsets.size());
+    for (const std::size_t offset : imageOffsets) {
+        const std::size_t at = sketch.sketchOffsetOf(offset);
+        if (at + 4 <= sketch.endingOffset()) {
+            offsets.push_back(at);
+        }
+    }
+    mutateFields(body, offsets, seed / 16);
+    return size;
+}
+
+}  // namespace vantrixer::fuzzing
