@@ -45,6 +45,15 @@ void joinInto(EncodedFile& file, std::vector<std::uint8_t>& bytes)
     }
 }
 
+bool oneIn(std::span<const std::uint8_t> input, unsigned n, unsigned salt)
+{
+    std::uint32_t hash = 2'166'136'261u ^ salt;  // FNV-1a
+    for (const std::uint8_t byte : input) {
+        hash = (hash ^ byte) * 16'777'619u;
+    }
+    return hash % n == 0;
+}
+
 void fail(const char* what)
 {
     std::fprintf(stderr, "fuzz target: %s\n", what);

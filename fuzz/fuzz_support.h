@@ -25,6 +25,12 @@ const GameTitle& fuzzTitle();
 // The encoder's pieces as one buffer (kept by the caller across inputs).
 void joinInto(EncodedFile& file, std::vector<std::uint8_t>& bytes);
 
+// Whether `input` is one of the `n` in `n` that take a costly path (`salt` tells the paths
+// apart). Chosen by a hash of the whole input, not by one of its bytes: a mutation changes it,
+// so the children of an input that took the path seldom take it too, and the costly inputs
+// stay as rare in a grown corpus as in the seeds.
+bool oneIn(std::span<const std::uint8_t> input, unsigned n, unsigned salt);
+
 // Stops the run with a message: an invariant of the library does not hold for this input.
 [[noreturn]] void fail(const char* what);
 

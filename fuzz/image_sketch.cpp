@@ -1,6 +1,7 @@
 #include "image_sketch.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace vantrixer::fuzzing {
@@ -147,6 +148,14 @@ std::vector<std::uint8_t> ImageSketch::sketchOf(std::span<const std::uint8_t> im
     }
     sketch.push_back(mode);
     return sketch;
+}
+
+void ImageSketch::overwriteByte(std::size_t offset, std::uint8_t value)
+{
+    if (sketchOffsetOf(offset) == endingOffset_) {
+        std::abort();  // a pattern's byte: the cache would no longer tell what it holds
+    }
+    image_.at(offset) = value;
 }
 
 std::size_t ImageSketch::sketchOffsetOf(std::size_t offset) const

@@ -57,6 +57,10 @@ public:
 
     std::size_t imageBytes() const { return imageBytes_; }
 
+    // Changes a byte of the image last expanded, which lies in a small section or a head
+    // (written again by the next expansion).
+    void overwriteByte(std::size_t offset, std::uint8_t value);
+
 private:
     struct Pattern {
         bool known = false;

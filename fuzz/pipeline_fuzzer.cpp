@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::fail("a written .sv0 does not read back");
     }
     translateVantrixToVba(second, TraceSink());
-    const bool packed = size > 0 && (data[0] >> 1) % 16 == 1;
+    const bool packed = fuzzing::oneIn({data, size}, 16, 2);
     const std::span<const std::uint8_t> sgmBytes = writtenSgm(second, packed);
     MachineState& third = fuzzing::resetState(2);
     SgmFileInfo info;
@@ -92,8 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::fail("a written .sv0 does not read back");
     }
     translateVantrixToVba(fourth, TraceSink());
-    // The VBA view through a .sv0 keeps everything a .sv0 holds.
-    for (const FieldDifference& difference : differences(third, fourth)) {
+    // The VBA view through a .sv0 keeps everything a .sv0 holds: compared field by field for
+    // one input in four (the comparison costs more than the rest of the trip), and as the
+    // whole .sv0 image for every input below.
+    const bool compareFields = fuzzing::oneIn({data, size}, 4, 3);
+    for (const FieldDifference& difference : compareFields ? differences(third, fourth) : std::vector<FieldDifference>{}) {
         if (difference.inSv0) {
             std::fprintf(stderr, "%s\n", describe(difference).c_str());
             fuzzing::fail("a .sgm through a .sv0 lost a field that a .sv0 holds");

@@ -32,11 +32,13 @@ int main(int argc, char** argv)
     if (!gzip || !fuzzing::inflateAll(file, image)) {
         image = file;
     }
-    // A state in sv0 form when it has a .sv0's size, else a .sgm; the mode packs it as it was.
+    // A state in sv0 form when it has a .sv0's size, else a .sgm.
     const bool sv0 = std::strcmp(argv[1], "sv0") == 0 ||
                      (std::strcmp(argv[1], "state") == 0 && !gzip && file.size() < fuzzing::sgmSketch().imageBytes() &&
                       file.size() + 16 > fuzzing::sv0Sketch().imageBytes());
-    const std::uint8_t mode = sv0 ? 0 : gzip ? 5 << 1 : 0;
+    // Stored, whatever the file was: the mutator packs one input in a few, and inputs that
+    // all inherit a packed seed would pack every time.
+    const std::uint8_t mode = 0;
     std::vector<std::uint8_t> sketch = (sv0 ? fuzzing::sv0Sketch() : fuzzing::sgmSketch()).sketchOf(image, mode);
     if (std::strcmp(argv[1], "state") == 0) {
         sketch.insert(sketch.begin(), sv0 ? 1 : 0);

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The frame is the picture target's work: drawn here for one input in 16, the others
     // show a forced blank, which leaves every other fact as it is.
-    if (size % 16 != 0) {
+    if (!fuzzing::oneIn({data, size}, 16, 4)) {
         loaded.state->ioRegs[0] |= 0x80;
     }
     const StateFacts facts = factsOf(loaded);

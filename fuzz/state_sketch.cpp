@@ -12,6 +12,7 @@ namespace vantrixer::fuzzing {
 namespace {
 
 constexpr std::uint8_t gzipId1 = 0x1F;
+constexpr std::uint8_t gzipId2 = 0x8B;
 
 // Room for the layout in gzip members (stored blocks add 5 bytes in 65,535) and the extra.
 std::span<std::uint8_t> packedBuffer()
@@ -50,46 +51,54 @@ SketchedFile sgmFileFrom(std::span<const std::uint8_t> input)
     const ExpandedImage expanded = sgmSketch().expand(input);
     SketchedFile sketched;
     sketched.checked = (expanded.mode & 1) != 0;
-    const unsigned container = (expanded.mode >> 1) & 7;
-    const bool withExtra = (expanded.mode & 0x10) != 0;
-    const bool cutFile = (expanded.mode & 0x20) != 0;
-    const bool extraCouldBeAMember = !expanded.extra.empty() && expanded.extra[0] == gzipId1;
+    const unsigned how = (expanded.mode >> 1) & 3;
 
     std::span<const std::uint8_t> file;
-    if (container < 5) {
-        file = withExtra ? expanded.imageAndExtra : expanded.image;
-        // Whatever follows the layout's sound-extra list is never read in a stored layout.
-        sketched.wholeLayout = !cutFile && expanded.image[0] != gzipId1;
-    } else {
-        const std::span<std::uint8_t> out = packedBuffer();
-        std::size_t size = 0;
-        switch (container) {
-        case 5:
-            size = packInto(expanded.image, out);
-            sketched.wholeLayout = !cutFile;
+    if (!oneIn(input, 32, 1)) {
+        // A stored layout whose version begins with gzip's magic is read as gzip: garbage
+        // that zlib may inflate for a megabyte. The fuzzer learns the magic from the reader's
+        // comparison and would fill the corpus with such inputs, so they too are one in 32.
+        if (expanded.image.size() >= 2 && expanded.image[0] == gzipId1 && expanded.image[1] == gzipId2 &&
+            !oneIn(input, 32, 5)) {
+            sgmSketch().overwriteByte(1, gzipId2 ^ 1);
+        }
+        switch (how) {
+        case 1:
+            file = expanded.image.first(expanded.cut);
             break;
-        case 6:
-            size = packInto(expanded.image.first(expanded.cut), out);
+        case 3:
+            file = expanded.imageAndExtra;
             break;
         default:
-            size = packInto(expanded.image.first(expanded.cut), out);
-            size += packInto(expanded.image.subspan(expanded.cut), out.subspan(size));
-            sketched.wholeLayout = !cutFile;
+            file = expanded.image;
             break;
         }
-        if (withExtra) {
-            std::copy(expanded.extra.begin(), expanded.extra.end(), out.begin() + static_cast<std::ptrdiff_t>(size));
-            size += expanded.extra.size();
-            sketched.wholeLayout = sketched.wholeLayout && !extraCouldBeAMember;
-            sketched.ignorable = expanded.extra.size();
-        }
-        file = out.first(size);
+        // Whatever follows the layout's sound-extra list is never read in a stored layout.
+        sketched.wholeLayout = how != 1 && expanded.image[0] != gzipId1;
+        sketched.file = FileBytes::whole(file);
+        return sketched;
     }
-    if (cutFile) {
-        file = file.first(std::min(file.size(), expanded.cut));
-        sketched.ignorable = 0;
+    const std::span<std::uint8_t> out = packedBuffer();
+    std::size_t size = packInto(how == 2 ? expanded.image.first(expanded.cut) : expanded.image, out);
+    sketched.wholeLayout = how != 1;
+    switch (how) {
+    case 1:
+        size = std::min(size, expanded.cut);
+        break;
+    case 2:
+        size += packInto(expanded.image.subspan(expanded.cut), out.subspan(size));
+        break;
+    case 3:
+        std::copy(expanded.extra.begin(), expanded.extra.end(), out.begin() + static_cast<std::ptrdiff_t>(size));
+        size += expanded.extra.size();
+        // Bytes that could begin another member are read as one.
+        sketched.wholeLayout = expanded.extra.empty() || expanded.extra[0] != gzipId1;
+        sketched.ignorable = expanded.extra.size();
+        break;
+    default:
+        break;
     }
-    sketched.file = FileBytes::whole(file);
+    sketched.file = FileBytes::whole(out.first(size));
     return sketched;
 }
 

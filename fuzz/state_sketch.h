@@ -25,9 +25,10 @@ struct SketchedFile {
 ImageSketch& sgmSketch();
 ImageSketch& sv0Sketch();
 
-// A `.sgm`. Mode bit 0: checked. Bits 1 to 3: the layout stored without gzip (0 to 4), in
-// one gzip member (5), only its first `cut` bytes in one member (6), in two members split at
-// `cut` (7). Bit 4: the extra bytes follow. Bit 5: the whole file is cut at `cut`.
+// A `.sgm`: the layout stored as it is, or for one input in 32 (oneIn) in gzip, as packing
+// and checking 700 KB costs more than all else the reader does. Mode bit 0: checked. Bits 1
+// and 2: the file whole (0), cut at `cut` (1), in two gzip members split at `cut` (2; stored:
+// whole), followed by the extra bytes (3).
 SketchedFile sgmFileFrom(std::span<const std::uint8_t> sketch);
 
 // A `.sv0`. Mode bit 0: checked. Bits 1 and 2: whole (0 or 3), cut at `cut` (1), followed
