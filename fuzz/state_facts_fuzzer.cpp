@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         translateVantrixToVba(*loaded.state, TraceSink());
     }
-    // The frame is the picture target's work: drawn here for one input in 16, the others
+    // The frame is the picture target's work: drawn here for one input in 64, the others
     // show a forced blank, which leaves every other fact as it is.
-    if (!fuzzing::oneIn({data, size}, 16, 4)) {
+    if (!fuzzing::oneIn({data, size}, 64, 4)) {
         loaded.state->ioRegs[0] |= 0x80;
     }
     const StateFacts facts = factsOf(loaded);

@@ -69,7 +69,7 @@ void appendList(std::vector<NamedField>& fields, VarList list, const MachineStat
         if (entry.isEnd()) {
             break;
         }
-        fields.push_back({std::string(entry.name.view()), entry.constField(state), inSv0(entry.name.view())});
+        fields.push_back({entry.name.view(), entry.constField(state), inSv0(entry.name.view())});
     }
 }
 
@@ -91,18 +91,13 @@ void splitFlashData(std::vector<NamedField>& fields, const MachineState& state)
     fields.insert(std::next(flash), {"flashData 2nd half", bytes.subspan(sv0FlashBytes), false, sv0FlashBytes});
 }
 
-bool insideAnother(const std::vector<NamedField>& fields, std::size_t index)
+// Whether `block` lies inside a larger one of `blocks`.
+bool insideAnother(std::span<const std::uint8_t> block, const std::vector<std::span<const std::uint8_t>>& blocks)
 {
-    const auto* block = std::get_if<std::span<const std::uint8_t>>(&fields[index].value);
-    if (block == nullptr) {
-        return false;
-    }
     const std::less<const std::uint8_t*> before;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const auto* other = std::get_if<std::span<const std::uint8_t>>(&fields[i].value);
-        if (i != index && other != nullptr && other->size() > block->size() &&
-            !before(block->data(), other->data()) &&
-            !before(other->data() + other->size(), block->data() + block->size())) {
+    for (const std::span<const std::uint8_t> other : blocks) {
+        if (other.size() > block.size() && !before(block.data(), other.data()) &&
+            !before(other.data() + other.size(), block.data() + block.size())) {
             return true;
         }
     }
@@ -121,8 +116,15 @@ std::string hexValue(std::uint32_t value, std::size_t width)
 std::vector<NamedField> vbaViewFields(const MachineState& state)
 {
     std::vector<NamedField> fields;
+    static const std::array<std::string, registerCount> registerNames = [] {
+        std::array<std::string, registerCount> names;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            names[i] = "registers[" + std::to_string(i) + "]";
+        }
+        return names;
+    }();
     for (std::size_t i = 0; i < state.core.registers.size(); ++i) {
-        fields.push_back({"registers[" + std::to_string(i) + "]", &state.core.registers[i]});
+        fields.push_back({registerNames[i], &state.core.registers[i]});
     }
     appendList(fields, coreVarList, state, coreRowInSv0);
     fields.push_back({"stopState", &state.stopState});
@@ -141,10 +143,19 @@ std::vector<NamedField> vbaViewFields(const MachineState& state)
     splitFlashData(fields, state);
     appendList(fields, soundVarList, state, soundRowInSv0);
 
+    // The blocks alone are compared with each other: a few dozen among some 600 fields.
+    std::vector<std::span<const std::uint8_t>> blocks;
+    for (const NamedField& field : fields) {
+        if (const auto* block = std::get_if<std::span<const std::uint8_t>>(&field.value)) {
+            blocks.push_back(*block);
+        }
+    }
     std::vector<NamedField> distinct;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (!insideAnother(fields, i)) {
-            distinct.push_back(fields[i]);
+    distinct.reserve(fields.size());
+    for (NamedField& field : fields) {
+        const auto* block = std::get_if<std::span<const std::uint8_t>>(&field.value);
+        if (block == nullptr || !insideAnother(*block, blocks)) {
+            distinct.push_back(std::move(field));
         }
     }
     return distinct;
@@ -156,14 +167,15 @@ std::vector<FieldDifference> differences(const MachineState& first, const Machin
     const std::vector<NamedField> b = vbaViewFields(second);
     std::vector<FieldDifference> found;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        // Named only when it differs: most of some 600 fields do not.
         FieldDifference difference;
-        difference.name = a[i].name;
         difference.inSv0 = a[i].inSv0;
         const auto scalar = [&](auto* p, auto* q) {
             if (*p != *q) {
                 difference.first = *p;
                 difference.second = *q;
                 difference.width = sizeof *p;
+                difference.name = std::string(a[i].name);
                 found.push_back(difference);
             }
         };
@@ -195,6 +207,7 @@ std::vector<FieldDifference> differences(const MachineState& first, const Machin
                     }
                     difference.blockSize = size;
                     if (difference.differingBytes != 0) {
+                        difference.name = std::string(a[i].name);
                         found.push_back(difference);
                     }
                 }},

@@ -6,13 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrixer {
 
 // One value of the VBA view, named as the variable lists name it.
 struct NamedField {
-    std::string name;
+    std::string_view name;  // of static storage
     ConstFieldRef value;
     // Whether a `.sv0` holds it: what it does not hold comes back from a round trip with its
     // initial value (or from --base), so a difference there says nothing about the game.
