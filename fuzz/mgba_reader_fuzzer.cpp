@@ -5,13 +5,16 @@
 #include "fuzz_support.h"
 #include "translate/mgba_translate.h"
 
+#include <memory>
 #include <vector>
 
 using namespace vantrixer;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    MgbaFile file;
+    // Kept from one input to the next, as a batch worker keeps them: the decoder reuses the
+    // records they hold.
+    static MgbaFile file, written, again;
     if (!decodeMgbaFile(FileBytes::whole({data, size}), file)) {
         return 0;
     }
@@ -22,8 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        state);
 
     // What the pipeline writes: a record from the VBA view, in both containers.
-    MgbaFile written;
-    written.record = std::make_unique<MgbaRecord>();
+    if (!written.record) {
+        written.record = std::make_unique<MgbaRecord>();
+    }
+    std::destroy_at(written.record.get());
+    std::construct_at(written.record.get());
+    written.extras.clear();
     std::vector<std::uint8_t> battery;
     translateVbaToMgba(state, MgbaCartridgeIdentity{}, *written.record, battery);
     if (!battery.empty()) {
@@ -33,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const MgbaContainer container : {MgbaContainer::raw, MgbaContainer::png}) {
         written.container = container;
         const std::vector<std::uint8_t> bytes = encodeMgbaFile(written, screen);
-        MgbaFile again;
         if (!decodeMgbaFile(FileBytes::whole(bytes), again)) {
             fuzzing::fail("an mGBA state written from a read one does not read back");
         }

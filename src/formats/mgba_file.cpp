@@ -3,9 +3,12 @@
 #include "formats/gzip.h"
 #include "formats/little_endian.h"
 #include "formats/mgba_png.h"
+#include "formats/scratch_buffer.h"
+#include "state/per_thread.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace vantrixer {
@@ -14,6 +17,13 @@ namespace {
 constexpr std::size_t extraEntryBytes = 16;  // u32 tag, i32 size, i64 offset
 // What the battery save, the clock and the two small items can need at most.
 constexpr std::uint32_t largestExtra = 0x20000;
+
+// What a thread keeps from one file to the next: a record of 388 KiB and the image it is
+// inflated into, fresh for each file, would cost a page fault for every 4 KiB of them.
+struct DecoderMemory {
+    ScratchBuffer image;
+    std::unique_ptr<MgbaRecord> spare;  // the record that the next read decodes into
+};
 
 bool isKnownExtraTag(std::uint32_t tag)
 {
@@ -41,7 +51,8 @@ Outcome checkVersion(std::uint32_t magic)
 
 Outcome decodePng(std::span<const std::uint8_t> bytes, MgbaRecord& record, std::vector<MgbaExtra>& extras)
 {
-    std::vector<std::uint8_t> image(mgbaRecordBytes);
+    // Not zero-filled: a record is taken only when it inflates to every byte of the image.
+    const std::span<std::uint8_t> image = perThread<DecoderMemory>().image.reserve(mgbaRecordBytes);
     bool haveRecord = false;
     std::string fault;
     const PngWalk walk = walkPngChunks(bytes, [&](const PngChunk& chunk) {
@@ -245,17 +256,24 @@ Outcome decodeMgbaFile(FileBytes bytes, MgbaFile& file)
     if (bytes.bytes.size() < bytes.size) {
         return Outcome::failure(Failure::tooLarge, "is too large for an mGBA save state");
     }
-    std::unique_ptr<MgbaRecord> record = makeMgbaRecord();
+    std::unique_ptr<MgbaRecord>& spare = perThread<DecoderMemory>().spare;
+    std::unique_ptr<MgbaRecord> record = spare ? std::move(spare) : makeMgbaRecord();
     if (!record) {
         return Outcome::failure(Failure::noMemoryAreas, "there is not enough memory for the state record");
     }
+    // The record of an earlier file gets its initial values again, in place.
+    std::destroy_at(record.get());
+    std::construct_at(record.get());
     std::vector<MgbaExtra> extras;
     const bool png = bytes.bytes.size() >= pngSignature.size() &&
                      std::equal(pngSignature.begin(), pngSignature.end(), bytes.bytes.begin());
     Outcome outcome = png ? decodePng(bytes.bytes, *record, extras) : decodeRaw(bytes.bytes, *record, extras);
     if (!outcome) {
+        spare = std::move(record);
         return outcome;
     }
+    // The record this one replaces, if any, waits for the thread's next file.
+    spare = std::move(file.record);
     file.record = std::move(record);
     file.extras = std::move(extras);
     file.container = png ? MgbaContainer::png : MgbaContainer::raw;

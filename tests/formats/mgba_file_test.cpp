@@ -74,6 +74,33 @@ TEST(MgbaFile, DamagedFilesAreRefusedAndLeaveTheFileAsItWas)
     }
 }
 
+// The decoder keeps its record and image from one file to the next: nothing of an earlier
+// file may show in a later one, after a read that succeeded or one that failed.
+TEST(MgbaFile, AReadAfterOthersSeesNothingOfThem)
+{
+    const std::vector<std::uint8_t> sample = encodeMgbaFile(sampleFile(MgbaContainer::png), blackScreen);
+    MgbaFile plainFile;
+    plainFile.record = makeMgbaRecord();
+    plainFile.container = MgbaContainer::raw;
+    const std::vector<std::uint8_t> plain = encodeMgbaFile(plainFile, blackScreen);
+    std::vector<std::uint8_t> cut(sample.begin(), sample.end() - 20);
+
+    MgbaFile first, refused, second;
+    ASSERT_TRUE(decodeMgbaFile(FileBytes::whole(sample), first));
+    EXPECT_FALSE(decodeMgbaFile(FileBytes::whole(cut), refused));
+    ASSERT_TRUE(decodeMgbaFile(FileBytes::whole(plain), second));
+    std::vector<std::uint8_t> expected(mgbaRecordBytes), seen(mgbaRecordBytes);
+    encodeMgbaRecord(*plainFile.record, expected);
+    encodeMgbaRecord(*second.record, seen);
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(second.extras.empty());
+    // The first file's record is its own still, and reading into it again replaces it whole.
+    EXPECT_EQ(first.record->wram.back(), 0xA5);
+    ASSERT_TRUE(decodeMgbaFile(FileBytes::whole(plain), first));
+    encodeMgbaRecord(*first.record, seen);
+    EXPECT_EQ(seen, expected);
+}
+
 // A .sv0's first word is a register's value, which may be anything: at a .sv0's sizes only
 // a PNG is an mGBA state.
 TEST(MgbaFile, DetectionTellsItFromTheOtherKinds)
