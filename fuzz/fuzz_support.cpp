@@ -11,19 +11,55 @@
 
 namespace vantrixer::fuzzing {
 
-MachineState& resetState(unsigned index)
+namespace {
+
+// The states, made on first use; `fresh` says whether this call made it.
+MachineState& stateAt(unsigned index, bool& fresh)
 {
     static std::array<std::unique_ptr<MachineState>, 4> states;
     std::unique_ptr<MachineState>& state = states.at(index);
+    fresh = !state;
     if (!state) {
         state = makeMachineState();
         if (!state) {
             fail("cannot create a machine state");
         }
-    } else {
-        resetMachineState(*state);
     }
     return *state;
+}
+
+}  // namespace
+
+MachineState& resetState(unsigned index)
+{
+    bool fresh = false;
+    MachineState& state = stateAt(index, fresh);
+    if (!fresh) {
+        resetMachineState(state);
+    }
+    return state;
+}
+
+MachineState& resetStateFor(unsigned index, StateFormat format)
+{
+    bool fresh = false;
+    MachineState& state = stateAt(index, fresh);
+    if (fresh) {
+        return state;
+    }
+    // As resetMachineState does, the areas kept aside while the fields get their values.
+    MachineState initial;
+    for (const MemoryAreaRow& row : memoryAreaRows) {
+        std::swap(state.*row.area, initial.*row.area);
+    }
+    state = std::move(initial);
+    storeMemoryMapAddresses(state);
+    const auto zero = [](MemoryArea& area) { std::memset(area.bytes().data(), 0, area.bytes().size()); };
+    zero(state.systemRom);  // in neither file
+    if (format != StateFormat::vba) {
+        zero(state.pixelBuffer);  // only a .sgm holds it
+    }
+    return state;
 }
 
 const GameTitle& fuzzTitle()

@@ -6,6 +6,7 @@
 
 #include "formats/cartridge.h"
 #include "formats/encoded_file.h"
+#include "formats/format_detection.h"
 #include "state/machine_state.h"
 
 #include <cstddef>
@@ -18,6 +19,12 @@ namespace vantrixer::fuzzing {
 // One of a few states made at start-up (index 0 to 3), reset to the initial values, so that
 // a crash reproduces from its input alone without a fresh 1.4 MB state per input.
 MachineState& resetState(unsigned index);
+
+// The same for a state that a read of `format` is about to fill: of the memory areas only
+// those that such a read leaves alone are zero-filled. A read that succeeds writes every other
+// area whole, and after one that fails no target looks at the state, so the result is the
+// same, without the megabyte of zeros per input.
+MachineState& resetStateFor(unsigned index, StateFormat format);
 
 // The title a written `.sgm` gets.
 const GameTitle& fuzzTitle();

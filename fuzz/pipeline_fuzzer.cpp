@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!detectStateFormat(input, detected)) {
         return 0;
     }
-    MachineState& first = fuzzing::resetState(0);
+    MachineState& first = fuzzing::resetStateFor(0, detected.format);
     const bool sgm = detected.format == StateFormat::vba;
     if (!(sgm ? decodeVbaFile(first, input, TraceSink()) : decodeVantrixFile(first, input))) {
         return 0;
@@ -70,14 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     encodedSv0(first, sv0Bytes);
 
     // .sv0 -> .sgm -> .sv0
-    MachineState& second = fuzzing::resetState(1);
+    MachineState& second = fuzzing::resetStateFor(1, StateFormat::vantrix);
     if (!decodeVantrixFile(second, FileBytes::whole(sv0Bytes))) {
         fuzzing::fail("a written .sv0 does not read back");
     }
     translateVantrixToVba(second, TraceSink());
     const bool packed = fuzzing::oneIn({data, size}, 16, 2);
     const std::span<const std::uint8_t> sgmBytes = writtenSgm(second, packed);
-    MachineState& third = fuzzing::resetState(2);
+    MachineState& third = fuzzing::resetStateFor(2, StateFormat::vba);
     SgmFileInfo info;
     if (!decodeVbaFile(third, FileBytes::whole(sgmBytes), TraceSink(), &info) || info.compressed != packed ||
         info.checksumVerified != packed || info.version != sgmWrittenVersion || info.ignoredTrailingBytes != 0) {
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // which the first trip settles: from then on the trip changes nothing.
     translateVbaToVantrix(third);
     encodedSv0(third, sv0Bytes);
-    MachineState& fourth = fuzzing::resetState(3);
+    MachineState& fourth = fuzzing::resetStateFor(3, StateFormat::vantrix);
     if (!decodeVantrixFile(fourth, FileBytes::whole(sv0Bytes))) {
         fuzzing::fail("a written .sv0 does not read back");
     }

@@ -13,7 +13,7 @@ using namespace vantrixer;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const fuzzing::SketchedFile sketched = fuzzing::sgmFileFrom({data, size});
-    MachineState& state = fuzzing::resetState(0);
+    MachineState& state = fuzzing::resetStateFor(0, StateFormat::vba);
     SgmFileInfo info;
     const Outcome read = decodeVbaFile(state, sketched.file, TraceSink(), &info,
                                        sketched.checked ? ReadCheck::plausible : ReadCheck::none);

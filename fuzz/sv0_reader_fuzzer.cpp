@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const fuzzing::SketchedFile sketched = fuzzing::sv0FileFrom({data, size});
     const std::span<const std::uint8_t> file = sketched.file.bytes;
-    MachineState& state = fuzzing::resetState(0);
+    MachineState& state = fuzzing::resetStateFor(0, StateFormat::vantrix);
     if (!decodeVantrixFile(state, sketched.file, sketched.checked ? ReadCheck::plausible : ReadCheck::none)) {
         if (sketched.wholeLayout && !sketched.checked) {
             fuzzing::fail("a whole .sv0 was refused");

@@ -76,6 +76,7 @@ std::string cutShortReason(std::size_t delivered, bool compressed)
 
 struct Staged {
     Outcome outcome = Outcome::success();
+    std::span<const std::uint8_t> content;  // the layout's bytes: the file's own when stored whole
     std::size_t delivered = 0;
     std::size_t trailingBytes = 0;
     bool compressed = false;
@@ -91,18 +92,24 @@ Staged stage(FileBytes file, std::span<std::uint8_t> image)
         // Only the layout's bytes (and the sound-extra list after them, when the file holds
         // it) are read, however large the file.
         staged.delivered = std::min(file.bytes.size(), sgmSoundExtraEnd);
-        std::copy_n(file.bytes.begin(), staged.delivered, image.begin());
         if (staged.delivered < sgmReadBytes) {
+            // Copied, so that the header can be read as far as the file holds it.
+            std::copy_n(file.bytes.begin(), staged.delivered, image.begin());
+            staged.content = image;
             staged.outcome = Outcome::failure(Failure::tooShort, cutShortReason(staged.delivered, false));
+        } else {
+            staged.content = file.bytes;  // read where it lies: no copy of 700 KB
         }
         return staged;
     }
+    staged.content = image;
     if (file.size > compressedSgmLimit || file.bytes.size() < file.size) {
         staged.outcome = Outcome::failure(
             Failure::tooLarge, "the file holds " + groupedNumber(file.size) + " bytes; a compressed save state " +
                                    "takes at most " + groupedNumber(compressedSgmLimit) + ": this is not a save state");
         return staged;
     }
+    staged.content = image;
     const Inflation inflated = inflateGzip(file.bytes, image);
     staged.delivered = inflated.delivered;
     staged.trailingBytes = inflated.trailingBytes;
@@ -161,21 +168,24 @@ Outcome decodeVbaFile(MachineState& state, FileBytes file, const TraceSink& trac
     const std::span<std::uint8_t> image = perThread<ReaderImage>().image.reserve(imageCapacity);
     Staged staged = stage(file, image);
     // The header as far as the stream delivered it (zeros otherwise), for the trace.
-    std::fill(image.begin() + static_cast<std::ptrdiff_t>(std::min(staged.delivered, sgmHeaderBytes)),
-              image.begin() + sgmHeaderBytes, std::uint8_t{0});
-    if (staged.outcome && check == ReadCheck::plausible) {
-        staged.outcome = checkPlausibility(sgmImageTelltales(image));
+    if (staged.delivered < sgmHeaderBytes) {
+        std::fill(image.begin() + static_cast<std::ptrdiff_t>(staged.delivered), image.begin() + sgmHeaderBytes,
+                  std::uint8_t{0});
     }
-    SgmHeader header{loadLe32(image.data()), {}};
-    std::memcpy(header.title.data(), image.data() + 4, header.title.size());
+    const std::span<const std::uint8_t> content = staged.content;
+    if (staged.outcome && check == ReadCheck::plausible) {
+        staged.outcome = checkPlausibility(sgmImageTelltales(content));
+    }
+    SgmHeader header{loadLe32(content.data()), {}};
+    std::memcpy(header.title.data(), content.data() + 4, header.title.size());
 
     if (staged.outcome) {
-        SgmDecoder decoder(image.first(sgmReadBytes));
+        SgmDecoder decoder(content.first(sgmReadBytes));
         traverseSgmSharedPart(decoder, state, header);
         takeTimerCountsFromVersion(state, header.version);
         // A file that ends right after the sound list leaves the sound-extra list as it was.
         if (staged.delivered >= sgmSoundExtraEnd) {
-            ByteReader extra(image.subspan(sgmReadBytes, sgmSoundExtraEnd - sgmReadBytes));
+            ByteReader extra(content.subspan(sgmReadBytes, sgmSoundExtraEnd - sgmReadBytes));
             readVarList(extra, soundExtraVarList, state);
         }
         state.soundFromSgm = true;
