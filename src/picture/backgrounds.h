@@ -6,16 +6,19 @@
 
 namespace vantrixer::picture {
 
-// Tiled background `bg` (0 to 3) with its scrolling, made of 32 x 32-entry screen blocks.
-void renderTextBackground(const DisplayRegisters& regs, unsigned bg, const VideoMemory& memory,
-                          BackgroundPixels& out);
+// Line `y` of tiled background `bg` (0 to 3) with its scrolling, made of 32 x 32-entry
+// screen blocks.
+void renderTextBackground(const DisplayRegisters& regs, unsigned bg, const VideoMemory& memory, unsigned y,
+                          BackgroundLine& out);
 
-// Rotation/scaling background `bg` (2 or 3): one byte per map entry, 256-colour tiles.
-void renderAffineBackground(const DisplayRegisters& regs, unsigned bg, const VideoMemory& memory,
-                            BackgroundPixels& out);
+// Line `y` of rotation/scaling background `bg` (2 or 3): one byte per map entry, 256-colour
+// tiles.
+void renderAffineBackground(const DisplayRegisters& regs, unsigned bg, const VideoMemory& memory, unsigned y,
+                            BackgroundLine& out);
 
-// BG2 of modes 3, 4 and 5: a picture in video memory, seen through BG2's matrix.
-void renderBitmapBackground(const DisplayRegisters& regs, const VideoMemory& memory, BackgroundPixels& out);
+// Line `y` of BG2 in modes 3, 4 and 5: a picture in video memory, seen through BG2's matrix.
+void renderBitmapBackground(const DisplayRegisters& regs, const VideoMemory& memory, unsigned y,
+                            BackgroundLine& out);
 
 // Where (x, y) on the screen falls in a rotation/scaling background's plane, in whole
 // pixels (rounded towards minus infinity, as the hardware's shift does).
