@@ -15,8 +15,10 @@ void renderAffineBackground(const DisplayRegisters& regs, unsigned bg, const Vid
     const AffineParameters& affine = regs.affine[bg - 2];
     const std::int64_t side = affineMapSides[control.sizeIndex];
     const MosaicSize mosaic = control.mosaic ? regs.backgroundMosaic : MosaicSize{};
+    const unsigned snappedY = mosaicSnap(y, mosaic.height);
+    MosaicColumns columns(mosaic.width);
     for (unsigned x = 0; x < screenWidth; ++x) {
-        PlanePoint point = planePoint(affine, mosaicSnap(x, mosaic.width), mosaicSnap(y, mosaic.height));
+        PlanePoint point = planePoint(affine, columns.next(), snappedY);
         std::uint16_t& pixel = out[x];
         if (control.wraparound) {
             point.x &= side - 1;

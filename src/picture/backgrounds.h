@@ -20,6 +20,29 @@ void renderAffineBackground(const DisplayRegisters& regs, unsigned bg, const Vid
 void renderBitmapBackground(const DisplayRegisters& regs, const VideoMemory& memory, unsigned y,
                             BackgroundLine& out);
 
+// The columns a line's mosaic blocks take their colour from, left to right: what mosaicSnap
+// gives, without a division for every pixel.
+class MosaicColumns {
+public:
+    explicit MosaicColumns(unsigned blockWidth) : blockWidth_(blockWidth) {}
+
+    // The next column's block start, from column 0 on.
+    unsigned next()
+    {
+        const unsigned snapped = blockStart_;
+        if (++inBlock_ == blockWidth_) {
+            inBlock_ = 0;
+            blockStart_ += blockWidth_;
+        }
+        return snapped;
+    }
+
+private:
+    unsigned blockWidth_;
+    unsigned blockStart_ = 0;
+    unsigned inBlock_ = 0;
+};
+
 // Where (x, y) on the screen falls in a rotation/scaling background's plane, in whole
 // pixels (rounded towards minus infinity, as the hardware's shift does).
 struct PlanePoint {

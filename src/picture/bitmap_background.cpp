@@ -24,9 +24,10 @@ void renderBitmapBackground(const DisplayRegisters& regs, const VideoMemory& mem
     const BitmapLayout& layout = bitmapLayouts[regs.mode - 3];
     const std::uint32_t frame = layout.hasTwoFrames && regs.frameSelect ? secondFrameOffset : 0;
     const MosaicSize mosaic = regs.background[2].mosaic ? regs.backgroundMosaic : MosaicSize{};
+    const unsigned snappedY = mosaicSnap(y, mosaic.height);
+    MosaicColumns columns(mosaic.width);
     for (unsigned x = 0; x < screenWidth; ++x) {
-        const PlanePoint point =
-            planePoint(regs.affine[0], mosaicSnap(x, mosaic.width), mosaicSnap(y, mosaic.height));
+        const PlanePoint point = planePoint(regs.affine[0], columns.next(), snappedY);
         std::uint16_t& pixel = out[x];
         if (point.x < 0 || point.y < 0 || point.x >= layout.width || point.y >= layout.height) {
             pixel = transparent;
