@@ -4,7 +4,7 @@
 //
 // Every line is drawn by the same code, on its own, so a band reaches what a whole frame
 // reaches for a fortieth of the time. Half the inputs also draw the band's last line alone
-// and compare (nothing may carry over from line to line), and one in 32 shrinks the picture
+// and compare (nothing may carry over from line to line), and one in 64 shrinks the picture
 // to a thumbnail.
 //
 // Input: the band's first line (modulo 160); its number of lines less one (the low two bits);
@@ -28,7 +28,7 @@ constexpr std::size_t registerBytes = 0x60;  // the display registers, DISPCNT t
 // would soon ask most inputs for them (a thumbnail of every other side is new to it). A
 // mutation changes the hash, so the share stays what is chosen here.
 constexpr std::uint64_t lastLineAloneBit = 1;  // one input in 2
-constexpr std::uint64_t thumbnailBits = 0x3E;  // all five: one input in 32
+constexpr std::uint64_t thumbnailBits = 0x7E;  // all six: one input in 64
 
 std::uint64_t hashOf(std::span<const std::uint8_t> bytes)
 {
