@@ -24,9 +24,10 @@ namespace {
 constexpr std::size_t registerBytes = 0x60;  // the display registers, DISPCNT to BLDY
 
 // Which of the costlier checks an input gets comes from a hash of all of it, not from a byte
-// of it: libFuzzer keeps and mutates the inputs that reach something new, and a kept byte
-// would soon ask most inputs for them (a thumbnail of every other side is new to it). A
-// mutation changes the hash, so the share stays what is chosen here.
+// of it: libFuzzer keeps and mutates the inputs that reach something new, and a thumbnail of
+// a new side runs its loops a new number of times, which counts as new; a byte asking for it
+// would be kept with them, until most inputs asked. A mutation changes the hash, so the share
+// stays what is chosen here.
 constexpr std::uint64_t lastLineAloneBit = 1;  // one input in 2
 constexpr std::uint64_t thumbnailBits = 0x7E;  // all six: one input in 64
 

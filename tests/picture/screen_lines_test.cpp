@@ -49,6 +49,10 @@ std::unique_ptr<MachineState> randomScene(unsigned mode, std::uint32_t seed)
         io[first + 7] = 0;
     }
     io[picture::reg::brightness] = static_cast<std::uint16_t>(random() % 8);
+    // Mosaic blocks at least two lines high, on BG0 and BG2 (and on the sprites that ask).
+    io[picture::reg::mosaic] = static_cast<std::uint16_t>((random() & 0xEFEF) | 0x1010);
+    io[picture::reg::backgroundControl] |= 0x40;
+    io[picture::reg::backgroundControl + 2] |= 0x40;
     return state;
 }
 
