@@ -7,18 +7,21 @@
 
 namespace vantrixer::picture {
 
-// One background's pixels; `transparent` marks those where the layer shows nothing.
-inline constexpr std::uint16_t transparent = 0x8000;
-using BackgroundPixels = std::array<std::uint16_t, screenPixels>;
+// The layers are drawn one screen line at a time, as the console draws them: a line of every
+// layer fits in the first-level cache, and a band of lines costs what its lines cost.
 
-// The sprites' front pixels with their priority, and the area the object window covers. As
-// in the emulator's line buffer, a pixel no sprite has drawn yet may still carry a priority
-// (a see-through texel or a mosaic copy of nothing sets it), and starts at 0.
-struct ObjectPixels {
-    std::array<std::uint16_t, screenPixels> colour;
-    std::array<std::uint8_t, screenPixels> priority;
-    std::array<bool, screenPixels> semiTransparent;
-    std::array<bool, screenPixels> inObjectWindow;
+// One line of a background; `transparent` marks the pixels where the layer shows nothing.
+inline constexpr std::uint16_t transparent = 0x8000;
+using BackgroundLine = std::array<std::uint16_t, screenWidth>;
+
+// One line of the sprites' front pixels with their priority, and the part of it the object
+// window covers. As in the emulator's line buffer, a pixel no sprite has drawn yet may still
+// carry a priority (a see-through texel or a mosaic copy of nothing sets it), and starts at 0.
+struct ObjectLine {
+    std::array<std::uint16_t, screenWidth> colour;
+    std::array<std::uint8_t, screenWidth> priority;
+    std::array<bool, screenWidth> semiTransparent;
+    std::array<bool, screenWidth> inObjectWindow;
 
     void clear()
     {
@@ -29,7 +32,8 @@ struct ObjectPixels {
     }
 };
 
-// Per pixel, the layers and effects its window lets through (bits as in the window registers).
-using WindowMasks = std::array<std::uint8_t, screenPixels>;
+// Per pixel of a line, the layers and effects its window lets through (bits as in the
+// window registers).
+using WindowLine = std::array<std::uint8_t, screenWidth>;
 
 }  // namespace vantrixer::picture

@@ -10,6 +10,13 @@ inline constexpr unsigned screenWidth = 240;
 inline constexpr unsigned screenHeight = 160;
 inline constexpr std::size_t screenPixels = std::size_t{screenWidth} * screenHeight;
 
+// A band of screen lines: from `first` up to, not including, `end`.
+struct ScreenLines {
+    unsigned first = 0;
+    unsigned end = screenHeight;
+};
+inline constexpr ScreenLines wholeScreen{0, screenHeight};
+
 // The layers a pixel can come from, numbered as the blend and window registers number them.
 enum Layer : unsigned { bg0 = 0, bg1, bg2, bg3, obj, backdrop };
 inline constexpr unsigned layerBit(unsigned layer) { return 1u << layer; }

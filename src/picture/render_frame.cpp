@@ -5,8 +5,8 @@
 #include "picture/sprites.h"
 #include "picture/windows.h"
 
-#include <memory>
-#include <vector>
+#include <algorithm>
+#include <span>
 
 namespace vantrixer::picture {
 namespace {
@@ -29,100 +29,125 @@ constexpr std::array<std::array<BackgroundKind, 4>, 8> backgroundKinds{{
     {},
 }};
 
-struct Layers {
-    std::array<BackgroundPixels, 4> backgrounds;
-    ObjectPixels objects;
-    WindowMasks windows;
+// One line of every layer: some 3 KB, on the stack.
+struct LineLayers {
+    std::array<BackgroundLine, 4> backgrounds;
+    ObjectLine objects;
+    WindowLine windows;
 };
 
-// One candidate pixel of the compositing step.
-struct Candidate {
-    unsigned layer = backdrop;
-    std::uint16_t colour = 0;
-    bool semiTransparent = false;
+// One candidate pixel of the compositing step, packed into a word (colours have 15 bits):
+// two of them travel in a register, for every pixel of the screen.
+class Candidate {
+public:
+    constexpr Candidate(unsigned layer, std::uint16_t colour, bool semiTransparent)
+        : bits_(static_cast<std::uint32_t>(layer) << 16 | (semiTransparent ? 0x8000u : 0u) | (colour & 0x7FFFu))
+    {
+    }
+    constexpr unsigned layer() const { return bits_ >> 16; }
+    constexpr std::uint16_t colour() const { return static_cast<std::uint16_t>(bits_ & 0x7FFF); }
+    constexpr bool semiTransparent() const { return (bits_ & 0x8000) != 0; }
+
+private:
+    std::uint32_t bits_;
 };
 
-// Backgrounds in front-to-back order: by priority, then by number.
-std::vector<unsigned> backgroundOrder(const DisplayRegisters& regs, unsigned shown)
+// The shown backgrounds in front-to-back order: by priority, then by number.
+struct BackgroundOrder {
+    std::array<unsigned, 4> backgrounds{};
+    unsigned count = 0;
+
+    const unsigned* begin() const { return backgrounds.data(); }
+    const unsigned* end() const { return backgrounds.data() + count; }
+};
+BackgroundOrder backgroundOrder(const DisplayRegisters& regs, unsigned shown)
 {
-    std::vector<unsigned> order;
+    BackgroundOrder order;
     for (unsigned priority = 0; priority < 4; ++priority) {
         for (unsigned bg = 0; bg < 4; ++bg) {
             if ((shown & layerBit(bg)) && regs.background[bg].priority == priority) {
-                order.push_back(bg);
+                order.backgrounds[order.count++] = bg;
             }
         }
     }
     return order;
 }
 
+// The front pixel and the one behind it: the backdrop where fewer layers show.
+struct FrontTwo {
+    Candidate top, below;
+};
+
 // The front two pixels at `at` among the layers its window lets through: a sprite is in
 // front of a background of the same priority.
-void frontTwo(const Layers& layers, const DisplayRegisters& regs, const std::vector<unsigned>& order,
-              bool objectsShown, std::size_t at, std::uint16_t backdropColour, Candidate& top, Candidate& below)
+FrontTwo frontTwo(const LineLayers& layers, const DisplayRegisters& regs, const BackgroundOrder& order,
+                  bool objectsShown, unsigned at, std::uint16_t backdropColour)
 {
-    const unsigned mask = layers.windows[at];
-    Candidate found[2];
-    unsigned count = 0;
-    const auto offer = [&](const Candidate& candidate) {
-        if (count < 2) {
-            found[count++] = candidate;
+    const Candidate backdropPixel{backdrop, backdropColour, false};
+    FrontTwo front{backdropPixel, backdropPixel};
+    bool haveTop = false;
+    // Takes the next layer in front-to-back order; true once both are found.
+    const auto offer = [&](Candidate candidate) {
+        if (!haveTop) {
+            front.top = candidate;
+            haveTop = true;
+            return false;
         }
+        front.below = candidate;
+        return true;
     };
+    const unsigned mask = layers.windows[at];
     const bool objectHere = objectsShown && (mask & layerBit(obj)) && layers.objects.colour[at] != transparent;
     const unsigned objectPriority = layers.objects.priority[at];
     bool objectOffered = !objectHere;
     for (const unsigned bg : order) {
-        if (count == 2) {
-            break;
-        }
         if (!objectOffered && objectPriority <= regs.background[bg].priority) {
-            offer({obj, layers.objects.colour[at], layers.objects.semiTransparent[at]});
             objectOffered = true;
+            if (offer({obj, layers.objects.colour[at], layers.objects.semiTransparent[at]})) {
+                return front;
+            }
         }
         const std::uint16_t colour = layers.backgrounds[bg][at];
-        if ((mask & layerBit(bg)) && colour != transparent) {
-            offer({bg, colour, false});
+        if ((mask & layerBit(bg)) && colour != transparent && offer({bg, colour, false})) {
+            return front;
         }
     }
     if (!objectOffered) {
         offer({obj, layers.objects.colour[at], layers.objects.semiTransparent[at]});
     }
-    offer({backdrop, backdropColour, false});
-    offer({backdrop, backdropColour, false});
-    top = found[0];
-    below = found[1];
+    return front;
 }
 
-std::uint16_t withEffects(const DisplayRegisters& regs, const Candidate& top, const Candidate& below, bool effectsHere)
+std::uint16_t withEffects(const DisplayRegisters& regs, Candidate top, Candidate below, bool effectsHere)
 {
     // A semi-transparent sprite takes its effect wherever the window shows it, whatever that
     // window's effect bit says, as in the emulator.
-    if (!effectsHere && !top.semiTransparent) {
-        return top.colour;
+    if (!effectsHere && !top.semiTransparent()) {
+        return top.colour();
     }
-    const bool belowIsSecond = regs.secondTargets & layerBit(below.layer);
+    const bool belowIsSecond = regs.secondTargets & layerBit(below.layer());
     // A semi-transparent sprite blends with a second target whatever the effect selected.
-    if (top.semiTransparent && belowIsSecond) {
-        return alphaBlend(top.colour, below.colour, regs.eva, regs.evb);
+    if (top.semiTransparent() && belowIsSecond) {
+        return alphaBlend(top.colour(), below.colour(), regs.eva, regs.evb);
     }
-    if (!(regs.firstTargets & layerBit(top.layer))) {
-        return top.colour;
+    if (!(regs.firstTargets & layerBit(top.layer()))) {
+        return top.colour();
     }
     switch (regs.effect) {
     case BlendEffect::alpha:
-        return belowIsSecond ? alphaBlend(top.colour, below.colour, regs.eva, regs.evb) : top.colour;
+        return belowIsSecond ? alphaBlend(top.colour(), below.colour(), regs.eva, regs.evb) : top.colour();
     case BlendEffect::brighten:
-        return brighten(top.colour, regs.evy);
+        return brighten(top.colour(), regs.evy);
     case BlendEffect::darken:
-        return darken(top.colour, regs.evy);
+        return darken(top.colour(), regs.evy);
     case BlendEffect::none:
         break;
     }
-    return top.colour;
+    return top.colour();
 }
 
-void renderBackgrounds(const DisplayRegisters& regs, unsigned shown, const VideoMemory& memory, Layers& layers)
+void renderBackgrounds(const DisplayRegisters& regs, unsigned shown, const VideoMemory& memory, unsigned y,
+                       LineLayers& layers)
 {
     for (unsigned bg = 0; bg < 4; ++bg) {
         if (!(shown & layerBit(bg))) {
@@ -130,13 +155,13 @@ void renderBackgrounds(const DisplayRegisters& regs, unsigned shown, const Video
         }
         switch (backgroundKinds[regs.mode][bg]) {
         case BackgroundKind::text:
-            renderTextBackground(regs, bg, memory, layers.backgrounds[bg]);
+            renderTextBackground(regs, bg, memory, y, layers.backgrounds[bg]);
             break;
         case BackgroundKind::affine:
-            renderAffineBackground(regs, bg, memory, layers.backgrounds[bg]);
+            renderAffineBackground(regs, bg, memory, y, layers.backgrounds[bg]);
             break;
         case BackgroundKind::bitmap:
-            renderBitmapBackground(regs, memory, layers.backgrounds[bg]);
+            renderBitmapBackground(regs, memory, y, layers.backgrounds[bg]);
             break;
         case BackgroundKind::none:
             break;
@@ -146,15 +171,20 @@ void renderBackgrounds(const DisplayRegisters& regs, unsigned shown, const Video
 
 }  // namespace
 
-Frame renderFrame(const MachineState& state)
+void renderLines(const MachineState& state, ScreenLines lines, Frame& frame)
 {
+    lines.end = std::min(lines.end, screenHeight);
+    lines.first = std::min(lines.first, lines.end);
+    const std::span<std::uint16_t> band =
+        std::span(frame.pixels).subspan(std::size_t{lines.first} * screenWidth,
+                                        std::size_t{lines.end - lines.first} * screenWidth);
     const DisplayRegisters regs = displayRegistersOf(state);
-    Frame frame;
     frame.mode = regs.mode;
     frame.forcedBlank = regs.forcedBlank;
+    frame.shownLayers = 0;
     if (regs.forcedBlank) {
-        frame.pixels.fill(white);
-        return frame;
+        std::fill(band.begin(), band.end(), white);
+        return;
     }
     const VideoMemory memory(state);
     unsigned shown = regs.enabledLayers & layerBit(obj);
@@ -163,26 +193,34 @@ Frame renderFrame(const MachineState& state)
             shown |= regs.enabledLayers & layerBit(bg);
         }
     }
-
-    // About 400 KB: too much for the stack of a worker thread.
-    const auto layers = std::make_unique<Layers>();
-    renderBackgrounds(regs, shown, memory, *layers);
-    if (shown & layerBit(obj)) {
-        renderSprites(regs, memory, layers->objects);
-    } else {
-        layers->objects.clear();
-    }
-    computeWindowMasks(regs, layers->objects, layers->windows);
-
-    const std::vector<unsigned> order = backgroundOrder(regs, shown);
     const bool objectsShown = shown & layerBit(obj);
+    const SpriteEntries sprites = objectsShown ? decodeSprites(memory) : SpriteEntries{};
+    const BackgroundOrder order = backgroundOrder(regs, shown);
     const std::uint16_t backdropColour = memory.colour(0);
-    for (std::size_t at = 0; at < screenPixels; ++at) {
-        Candidate top, below;
-        frontTwo(*layers, regs, order, objectsShown, at, backdropColour, top, below);
-        frame.pixels[at] = withEffects(regs, top, below, layers->windows[at] & layerBit(backdrop));
-        frame.shownLayers |= layerBit(top.layer);
+
+    LineLayers layers;
+    layers.objects.clear();
+    unsigned shownLayers = 0;
+    std::uint16_t* out = band.data();
+    for (unsigned y = lines.first; y < lines.end; ++y) {
+        renderBackgrounds(regs, shown, memory, y, layers);
+        if (objectsShown) {
+            renderSpriteLine(regs, memory, sprites, y, layers.objects);
+        }
+        computeWindowMasks(regs, y, layers.objects, layers.windows);
+        for (unsigned x = 0; x < screenWidth; ++x) {
+            const FrontTwo front = frontTwo(layers, regs, order, objectsShown, x, backdropColour);
+            *out++ = withEffects(regs, front.top, front.below, layers.windows[x] & layerBit(backdrop));
+            shownLayers |= layerBit(front.top.layer());
+        }
     }
+    frame.shownLayers = shownLayers;
+}
+
+Frame renderFrame(const MachineState& state)
+{
+    Frame frame;
+    renderLines(state, wholeScreen, frame);
     return frame;
 }
 

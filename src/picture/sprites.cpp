@@ -6,67 +6,7 @@
 namespace vantrixer::picture {
 namespace {
 
-constexpr unsigned spriteCount = 128;
 constexpr unsigned firstBitmapModeTile = 512;  // tiles below it hold the bitmap in modes 3 to 5
-
-enum class SpriteMode { normal, semiTransparent, objectWindow };
-
-struct Sprite {
-    int x = 0, y = 0;  // 9 and 8 bits; the screen wraps at 512 and 256
-    SpriteSize size{};
-    SpriteSize box{};  // the area drawn: twice the size for a double-size affine sprite
-    bool affine = false;
-    bool disabled = false;  // a plain sprite with its double-size bit set
-    bool flipX = false, flipY = false;
-    bool mosaic = false;
-    bool colours256 = false;
-    SpriteMode mode = SpriteMode::normal;
-    unsigned tile = 0, priority = 0, paletteBank = 0;
-    AffineParameters matrix;
-};
-
-Sprite decodeSprite(const VideoMemory& memory, unsigned index)
-{
-    std::uint16_t attr0 = memory.objectHalf(index * 8);
-    std::uint16_t attr1 = memory.objectHalf(index * 8 + 2);
-    const std::uint16_t attr2 = memory.objectHalf(index * 8 + 4);
-    // The emulator's own reading of the two values that name nothing: mode 3 is a normal
-    // sprite, and shape 3 an 8 x 8 one.
-    if ((attr0 & 0x0C00) == 0x0C00) {
-        attr0 &= 0xF3FF;
-    }
-    if ((attr0 >> 14) == 3) {
-        attr0 &= 0x3FFF;
-        attr1 &= 0x3FFF;
-    }
-    Sprite sprite;
-    sprite.affine = (attr0 >> 8) & 1;
-    const bool doubleOrHidden = (attr0 >> 9) & 1;
-    sprite.disabled = !sprite.affine && doubleOrHidden;
-    sprite.mode = static_cast<SpriteMode>((attr0 >> 10) & 3);
-    sprite.size = spriteSizes[attr0 >> 14][attr1 >> 14];
-    sprite.box = sprite.affine && doubleOrHidden ? SpriteSize{2 * sprite.size.width, 2 * sprite.size.height}
-                                                 : sprite.size;
-    sprite.y = attr0 & 0xFF;
-    sprite.x = attr1 & 0x1FF;
-    sprite.mosaic = (attr0 >> 12) & 1;
-    sprite.colours256 = (attr0 >> 13) & 1;
-    sprite.tile = attr2 & 0x3FF;
-    sprite.priority = (attr2 >> 10) & 3;
-    sprite.paletteBank = attr2 >> 12;
-    if (sprite.affine) {
-        // Matrix n is spread over the fourth halves of sprites 4n to 4n + 3.
-        const unsigned group = ((attr1 >> 9) & 0x1F) * 32;
-        const auto parameter = [&](unsigned k) {
-            return static_cast<std::int32_t>(static_cast<std::int16_t>(memory.objectHalf(group + 8 * k + 6)));
-        };
-        sprite.matrix = {parameter(0), parameter(1), parameter(2), parameter(3), 0, 0};
-    } else {
-        sprite.flipX = (attr1 >> 12) & 1;
-        sprite.flipY = (attr1 >> 13) & 1;
-    }
-    return sprite;
-}
 
 // The row of the sprite's box that `line` shows, or -1. A box running past line 255 is
 // counted from above the screen, so one that also starts below line 128 (only a double-size
@@ -143,13 +83,13 @@ Matrix matrixRow(const Sprite& sprite, int row)
 // mosaic counter, which all the sprites of a line share.
 class LineDrawer {
 public:
-    LineDrawer(const DisplayRegisters& regs, const VideoMemory& memory, unsigned line, ObjectPixels& out)
+    LineDrawer(const DisplayRegisters& regs, const VideoMemory& memory, unsigned line, ObjectLine& out)
         : regs_(regs), memory_(memory), line_(line), out_(out),
           bitmapMode_(regs.mode >= 3), mosaicWidth_(regs.objectMosaic.width), mosaicHeight_(regs.objectMosaic.height)
     {
     }
 
-    void drawAll(const std::array<Sprite, spriteCount>& sprites)
+    void drawAll(const SpriteEntries& sprites)
     {
         int cycles = regs_.hblankFree ? lineCyclesHblankFree : lineCycles;
         for (unsigned index = 0; index < spriteCount; ++index) {
@@ -180,7 +120,7 @@ public:
 
     // The object window's sprites, each with the time that was left when the sprite unit
     // came to its entry; it stops where that runs out inside it.
-    void markObjectWindow(const std::array<Sprite, spriteCount>& sprites)
+    void markObjectWindow(const SpriteEntries& sprites)
     {
         for (unsigned index = 0; index < spriteCount; ++index) {
             const Sprite& sprite = sprites[index];
@@ -200,7 +140,7 @@ public:
                 }
                 walkAffine(sprite, row, columns, cycles, [&](unsigned x, unsigned index) {
                     if (index != 0) {
-                        out_.inObjectWindow[at(x)] = true;
+                        out_.inObjectWindow[x] = true;
                     }
                 });
             } else {
@@ -210,7 +150,7 @@ public:
                 }
                 walkPlain(sprite, plainRow(sprite, row, false), columns, cycles, [&](unsigned x, unsigned index) {
                     if (index != 0) {
-                        out_.inObjectWindow[at(x)] = true;
+                        out_.inObjectWindow[x] = true;
                     }
                 });
             }
@@ -218,8 +158,6 @@ public:
     }
 
 private:
-    std::size_t at(unsigned x) const { return std::size_t{line_} * screenWidth + x; }
-
     // The time an object-window sprite's area takes from the line: its width on the screen.
     // The emulator charges it even for such a sprite switched off.
     int objectWindowCost(const Sprite& sprite) const
@@ -371,33 +309,32 @@ private:
     // copies the pixel to the left, taking its colour and mode but keeping its own priority.
     void put(const Sprite& sprite, unsigned x, unsigned index)
     {
-        const std::size_t here = at(x);
         const bool semi = sprite.mode == SpriteMode::semiTransparent;
         if (index == 0) {
-            if (sprite.priority >= out_.priority[here]) {
+            if (sprite.priority >= out_.priority[x]) {
                 return;
             }
-            out_.semiTransparent[here] = out_.semiTransparent[here] || semi;
+            out_.semiTransparent[x] = out_.semiTransparent[x] || semi;
         } else {
-            if (out_.colour[here] != transparent && sprite.priority >= out_.priority[here]) {
+            if (out_.colour[x] != transparent && sprite.priority >= out_.priority[x]) {
                 return;
             }
-            out_.colour[here] = memory_.colour(256 + (sprite.colours256 ? index : sprite.paletteBank * 16 + index));
-            out_.semiTransparent[here] = semi;
+            out_.colour[x] = memory_.colour(256 + (sprite.colours256 ? index : sprite.paletteBank * 16 + index));
+            out_.semiTransparent[x] = semi;
         }
-        out_.priority[here] = static_cast<std::uint8_t>(sprite.priority);
+        out_.priority[x] = static_cast<std::uint8_t>(sprite.priority);
         if (sprite.mosaic && mosaicCount_ != 0) {
             // Left of column 0 the emulator reads outside its line; taken as nothing there.
             const bool hasLeft = x > 0;
-            out_.colour[here] = hasLeft ? out_.colour[here - 1] : transparent;
-            out_.semiTransparent[here] = (hasLeft && out_.semiTransparent[here - 1]) || semi;
+            out_.colour[x] = hasLeft ? out_.colour[x - 1] : transparent;
+            out_.semiTransparent[x] = (hasLeft && out_.semiTransparent[x - 1]) || semi;
         }
     }
 
     const DisplayRegisters& regs_;
     const VideoMemory& memory_;
     unsigned line_;
-    ObjectPixels& out_;
+    ObjectLine& out_;
     bool bitmapMode_;
     unsigned mosaicWidth_, mosaicHeight_;
     unsigned mosaicCount_ = 0;
@@ -406,21 +343,15 @@ private:
 
 }  // namespace
 
-void renderSprites(const DisplayRegisters& regs, const VideoMemory& memory, ObjectPixels& out)
+void renderSpriteLine(const DisplayRegisters& regs, const VideoMemory& memory, const SpriteEntries& sprites,
+                      unsigned line, ObjectLine& out)
 {
     out.clear();
-    std::array<Sprite, spriteCount> sprites;
-    for (unsigned index = 0; index < spriteCount; ++index) {
-        sprites[index] = decodeSprite(memory, index);
-    }
+    LineDrawer drawer(regs, memory, line, out);
+    drawer.drawAll(sprites);
     // The object window is drawn by the sprite unit, so it needs the sprites switched on.
-    const bool objectWindowShown = regs.objectWindow && (regs.enabledLayers & layerBit(obj));
-    for (unsigned line = 0; line < screenHeight; ++line) {
-        LineDrawer drawer(regs, memory, line, out);
-        drawer.drawAll(sprites);
-        if (objectWindowShown) {
-            drawer.markObjectWindow(sprites);
-        }
+    if (regs.objectWindow && (regs.enabledLayers & layerBit(obj))) {
+        drawer.markObjectWindow(sprites);
     }
 }
 

@@ -18,10 +18,40 @@ unsigned screenBlockOf(unsigned x, unsigned y, const MapSize& size)
     return (y / 256) * across + x / 256;
 }
 
+// One tile's row as a line shows it, by the map's column within the tile (the flip applied):
+// read once for the up to eight pixels that show it.
+using TileRow = std::array<std::uint16_t, 8>;
+
+TileRow tileRowOf(const BackgroundControl& control, const VideoMemory& memory, std::uint32_t entryAddress,
+                  unsigned mapY)
+{
+    const std::uint16_t entry = memory.videoHalf(entryAddress);
+    const unsigned tile = entry & 0x3FF;
+    const unsigned row = (entry & 0x800) ? 7 - mapY % 8 : mapY % 8;
+    const bool flipX = entry & 0x400;
+    TileRow pixels;
+    if (control.colours256) {
+        const std::uint32_t at = control.charBase + tile * 64 + row * 8;
+        for (unsigned column = 0; column < 8; ++column) {
+            const unsigned index = memory.videoByte(at + column);
+            pixels[flipX ? 7 - column : column] = index == 0 ? transparent : memory.colour(index);
+        }
+    } else {
+        const std::uint32_t at = control.charBase + tile * 32 + row * 4;
+        const unsigned bank = entry >> 12;
+        for (unsigned column = 0; column < 8; ++column) {
+            const std::uint8_t pair = memory.videoByte(at + column / 2);
+            const unsigned index = (column & 1) ? pair >> 4 : pair & 0xF;
+            pixels[flipX ? 7 - column : column] = index == 0 ? transparent : memory.colour(bank * 16 + index);
+        }
+    }
+    return pixels;
+}
+
 }  // namespace
 
-void renderTextBackground(const DisplayRegisters& regs, unsigned bg, const VideoMemory& memory,
-                          BackgroundPixels& out)
+void renderTextBackground(const DisplayRegisters& regs, unsigned bg, const VideoMemory& memory, unsigned y,
+                          BackgroundLine& out)
 {
     const BackgroundControl& control = regs.background[bg];
     const MapSize size = textMapSizes[control.sizeIndex];
@@ -29,37 +59,21 @@ void renderTextBackground(const DisplayRegisters& regs, unsigned bg, const Video
     // Map sizes are powers of two. Tiles from character base 2 or 3 that lie past 64 KiB,
     // and maps at the last screen blocks, read the sprites' area, as the emulator does.
     const unsigned maskX = size.width - 1, maskY = size.height - 1;
-    for (unsigned y = 0; y < screenHeight; ++y) {
-        const unsigned mapY = (mosaicSnap(y, mosaic.height) + regs.scrollY[bg]) & maskY;
-        // The map entry is read again only where the pixel moves to another one.
-        std::uint32_t entryAddress = ~std::uint32_t{0};
-        std::uint32_t tileRow = 0;  // the address of the tile's row that this line shows
-        unsigned bank = 0;
-        bool flipX = false;
-        for (unsigned x = 0; x < screenWidth; ++x) {
-            const unsigned mapX = (mosaicSnap(x, mosaic.width) + regs.scrollX[bg]) & maskX;
+    const unsigned mapY = (mosaicSnap(y, mosaic.height) + regs.scrollY[bg]) & maskY;
+    // The map entry and its tile's row are read again only where the line moves on to another
+    // tile of the map.
+    unsigned shownTile = ~0u;
+    TileRow tilePixels{};
+    MosaicColumns columns(mosaic.width);
+    for (unsigned x = 0; x < screenWidth; ++x) {
+        const unsigned mapX = (columns.next() + regs.scrollX[bg]) & maskX;
+        if (mapX / 8 != shownTile) {
+            shownTile = mapX / 8;
             const std::uint32_t address = control.screenBase + screenBlockOf(mapX, mapY, size) * screenBlockBytes +
                                           (((mapY % 256) / 8) * 32 + (mapX % 256) / 8) * 2;
-            if (address != entryAddress) {
-                entryAddress = address;
-                const std::uint16_t entry = memory.videoHalf(address);
-                const unsigned tile = entry & 0x3FF;
-                const unsigned row = (entry & 0x800) ? 7 - mapY % 8 : mapY % 8;
-                tileRow = control.charBase + (control.colours256 ? tile * 64 + row * 8 : tile * 32 + row * 4);
-                flipX = entry & 0x400;
-                bank = entry >> 12;
-            }
-            const unsigned column = flipX ? 7 - mapX % 8 : mapX % 8;
-            std::uint16_t& pixel = out[std::size_t{y} * screenWidth + x];
-            if (control.colours256) {
-                const unsigned index = memory.videoByte(tileRow + column);
-                pixel = index == 0 ? transparent : memory.colour(index);
-            } else {
-                const std::uint8_t pair = memory.videoByte(tileRow + column / 2);
-                const unsigned index = (column & 1) ? pair >> 4 : pair & 0xF;
-                pixel = index == 0 ? transparent : memory.colour(bank * 16 + index);
-            }
+            tilePixels = tileRowOf(control, memory, address, mapY);
         }
+        out[x] = tilePixels[mapX % 8];
     }
 }
 

@@ -33,9 +33,13 @@ private:
     {
         return address < area.size() ? area[address] : 0;
     }
+    // Its bytes little-endian; the low byte alone where the high one is outside.
     static std::uint16_t halfIn(std::span<const std::uint8_t> area, std::uint32_t address)
     {
-        return static_cast<std::uint16_t>(byteIn(area, address) | (byteIn(area, address + 1) << 8));
+        if (std::size_t{address} + 1 < area.size()) {
+            return static_cast<std::uint16_t>(area[address] | (area[address + 1] << 8));
+        }
+        return byteIn(area, address);
     }
 
     std::span<const std::uint8_t> vram_;

@@ -23,7 +23,7 @@ bool onLine(const WindowRange& lines, unsigned line)
 
 }  // namespace
 
-void computeWindowMasks(const DisplayRegisters& regs, const ObjectPixels& objects, WindowMasks& out)
+void computeWindowMasks(const DisplayRegisters& regs, unsigned y, const ObjectLine& objects, WindowLine& out)
 {
     // The object window's bit alone switches the windows on, as in the emulator: with the
     // sprites off it has no area, and the outside area is all there is beside windows 0 and 1.
@@ -31,21 +31,18 @@ void computeWindowMasks(const DisplayRegisters& regs, const ObjectPixels& object
         out.fill(everything);
         return;
     }
-    for (unsigned y = 0; y < screenHeight; ++y) {
-        const bool line0 = regs.window0 && onLine(regs.windowY[0], y);
-        const bool line1 = regs.window1 && onLine(regs.windowY[1], y);
-        for (unsigned x = 0; x < screenWidth; ++x) {
-            const std::size_t at = std::size_t{y} * screenWidth + x;
-            unsigned mask = regs.outsideLayers;
-            if (line0 && inside(regs.windowX[0], x)) {
-                mask = regs.window0Layers;
-            } else if (line1 && inside(regs.windowX[1], x)) {
-                mask = regs.window1Layers;
-            } else if (objects.inObjectWindow[at]) {
-                mask = regs.objectWindowLayers;
-            }
-            out[at] = static_cast<std::uint8_t>(mask);
+    const bool line0 = regs.window0 && onLine(regs.windowY[0], y);
+    const bool line1 = regs.window1 && onLine(regs.windowY[1], y);
+    for (unsigned x = 0; x < screenWidth; ++x) {
+        unsigned mask = regs.outsideLayers;
+        if (line0 && inside(regs.windowX[0], x)) {
+            mask = regs.window0Layers;
+        } else if (line1 && inside(regs.windowX[1], x)) {
+            mask = regs.window1Layers;
+        } else if (objects.inObjectWindow[x]) {
+            mask = regs.objectWindowLayers;
         }
+        out[x] = static_cast<std::uint8_t>(mask);
     }
 }
 

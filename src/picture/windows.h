@@ -5,9 +5,9 @@
 
 namespace vantrixer::picture {
 
-// Which layers and effects each pixel shows: window 0 before window 1 before the object
-// window before the outside area; with no window switched on, everything everywhere. The
-// object window's area is what renderSprites marked.
-void computeWindowMasks(const DisplayRegisters& regs, const ObjectPixels& objects, WindowMasks& out);
+// Which layers and effects each pixel of line `y` shows: window 0 before window 1 before the
+// object window before the outside area; with no window switched on, everything everywhere.
+// The object window's area is what the sprites of the line marked.
+void computeWindowMasks(const DisplayRegisters& regs, unsigned y, const ObjectLine& objects, WindowLine& out);
 
 }  // namespace vantrixer::picture
