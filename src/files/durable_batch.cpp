@@ -84,9 +84,9 @@ void DurableBatch::add(const Waiting& waiting)
 
 void DurableBatch::flushWaiting(std::unique_lock<std::mutex>& lock, const Settled& settled)
 {
-    flushing_ = true;
+    ++flushers_;
     std::vector<Waiting> files = std::exchange(waiting_, {});
-    flushingCount_ = files.size();
+    flushingCount_ += files.size();
     lock.unlock();
     // Each file's own fsync, so that each hears of its own errors and no other program's
     // writing is waited for (as syncfs would). Their writing back began as each was committed:
@@ -107,8 +107,8 @@ void DurableBatch::flushWaiting(std::unique_lock<std::mutex>& lock, const Settle
             durable_.push_back(std::move(file));  // within the room add() made
         }
     }
-    flushingCount_ = 0;
-    flushing_ = false;
+    flushingCount_ -= files.size();
+    --flushers_;
     flushed_.notify_all();
 }
 
@@ -169,20 +169,22 @@ void DurableBatch::advance(const Settled& settled, std::size_t every)
 {
     {
         std::unique_lock lock(mutex_);
-        if (!flushing_ && waiting_.size() >= every) {
+        // Another group may be on its way to disk meanwhile: large outputs keep the disk
+        // busier with several flushes at once than with one after another.
+        if (waiting_.size() >= every) {
             flushWaiting(lock, settled);
         }
         // The workers keep no further ahead of the disk than two rounds: the open files, the
         // temporary space and the lines not yet told stay bounded.
-        while (waiting_.size() + durable_.size() >= 2 * every) {
+        while (waiting_.size() + flushingCount_ + durable_.size() >= 2 * every) {
             if (!durable_.empty()) {
                 lock.unlock();
                 renameNext(settled);
                 lock.lock();
-            } else if (flushing_) {
-                flushed_.wait(lock);
-            } else {
+            } else if (!waiting_.empty()) {
                 flushWaiting(lock, settled);
+            } else {
+                flushed_.wait(lock);
             }
         }
     }
@@ -203,12 +205,12 @@ void DurableBatch::finish(const Settled& settled)
 {
     for (;;) {
         std::unique_lock lock(mutex_);
-        if (!waiting_.empty() && !flushing_) {
+        if (!waiting_.empty()) {
             flushWaiting(lock, settled);
         } else if (!durable_.empty()) {
             lock.unlock();
             renameNext(settled);
-        } else if (flushing_) {
+        } else if (flushers_ > 0) {
             flushed_.wait(lock);
         } else {
             break;

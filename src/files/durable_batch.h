@@ -38,8 +38,8 @@ public:
     // Told once per committed file, by its key, from whichever thread settled it.
     using Settled = std::function<void(std::size_t key, const Outcome& outcome)>;
 
-    // For a worker between two files: once `every` files wait and no other thread is putting
-    // files on disk, puts them there; then renames a few of those that are.
+    // For a worker between two files: once `every` files wait, puts them on disk; then renames
+    // a few of those that are.
     void advance(const Settled& settled, std::size_t every);
     // For a worker with no file left: flushes and renames until nothing waits any more.
     void finish(const Settled& settled);
@@ -58,7 +58,8 @@ private:
     // throw std::bad_alloc, and the file is then not taken), so that running out of memory
     // while flushing or renaming cannot happen.
     void add(const Waiting& waiting);
-    // Flushes every waiting file; called and returns with `lock` held, releases it meanwhile.
+    // Flushes every waiting file, while other threads may flush other groups; called and
+    // returns with `lock` held, releases it meanwhile.
     void flushWaiting(std::unique_lock<std::mutex>& lock, const Settled& settled);
     // Renames the next flushed file; false when there was none.
     bool renameNext(const Settled& settled);
@@ -69,8 +70,8 @@ private:
     std::condition_variable flushed_;
     std::vector<Waiting> waiting_;  // written, not yet on disk
     std::vector<Waiting> durable_;  // on disk, not yet renamed, in the order they were flushed
-    std::size_t flushingCount_ = 0;  // taken out of waiting_ by the thread that flushes them
-    bool flushing_ = false;
+    std::size_t flushingCount_ = 0;  // taken out of waiting_ by the threads that flush them
+    std::size_t flushers_ = 0;       // threads flushing a group
     std::set<std::filesystem::path> folders_;
     std::vector<int> held_;  // replaced files, kept until they are let go
 };
