@@ -28,3 +28,6 @@ endfunction()
 # work at all at its start, and the address-space randomisation of a shared build.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -static-pie VANTRIXER_HAS_STATIC_PIE)
+# Such a program relocates itself as it starts; packed, its relocations take a few hundred
+# bytes to read instead of 24 a word (GNU ld 2.38 and glibc 2.36 on).
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" VANTRIXER_HAS_PACKED_RELOCATIONS)

@@ -5,6 +5,7 @@
 #include "cli/command_support.h"
 #include "cli/conversion_jobs.h"
 
+#include <memory>
 #include <vector>
 
 namespace vantrixer::cli {
@@ -19,7 +20,8 @@ PlannedConversion refusedPlan(const std::filesystem::path& input, std::string re
     return refused;
 }
 
-PlannedConversion planDetected(const std::filesystem::path& input, const ConversionSettings& settings)
+PlannedConversion planDetected(const std::filesystem::path& input, const ConversionSettings& settings,
+                               bool keepOpen)
 {
     // The output is known before the content is looked at: refuse it before reading.
     if (settings.output) {
@@ -33,25 +35,33 @@ PlannedConversion planDetected(const std::filesystem::path& input, const Convers
         }
     }
     DetectedFormat detected;
-    if (Outcome outcome = detectStateFormat(input, detected); !outcome) {
+    std::shared_ptr<const InputFile> opened;
+    if (Outcome outcome = detectStateFormat(input, detected, opened); !outcome) {
         return refusedPlan(input, outcome.reason());
     }
+    PlannedConversion plan;
     if (detected.format == StateFormat::vba) {
-        return planConversion(input, Direction::toSv0, settings);
-    }
-    // An mGBA state becomes a .sgm, titled from its own record when no cartridge is given.
-    if (detected.format == StateFormat::mgba) {
-        return planConversion(input, Direction::toSgm, settings);
-    }
-    if (!settings.rom && !settings.romDir) {
-        if (hasCartridgeBeside(input)) {
-            return planConversion(input, Direction::toSgm, settings, true);
-        }
+        plan = planConversion(input, Direction::toSv0, settings);
+    } else if (detected.format == StateFormat::mgba) {
+        // An mGBA state becomes a .sgm, titled from its own record when no cartridge is given.
+        plan = planConversion(input, Direction::toSgm, settings);
+    } else if (settings.rom || settings.romDir) {
+        plan = planConversion(input, Direction::toSgm, settings);
+    } else if (hasCartridgeBeside(input)) {
+        plan = planConversion(input, Direction::toSgm, settings, true);
+    } else {
         return refusedPlan(input, "is a Vantrix save state (.sv0); converting it into a .sgm needs "
                                   "the game's cartridge image: give --rom GAME.gba or --rom-dir DIR");
     }
-    return planConversion(input, Direction::toSgm, settings);
+    if (keepOpen) {
+        plan.opened = std::move(opened);
+    }
+    return plan;
 }
+
+// The first inputs of a batch stay open from their planning to their conversion; the rest,
+// which may wait long for their turn, are opened again (each held file is a descriptor).
+constexpr std::size_t inputsKeptOpen = 64;
 
 }  // namespace
 
@@ -69,7 +79,7 @@ int runConvert(std::span<const std::string> arguments, const Console& console)
     }
     std::vector<PlannedConversion> plans;
     for (const std::string& input : parsed.arguments->operands) {
-        plans.push_back(planDetected(pathFromUtf8(input), *settings));
+        plans.push_back(planDetected(pathFromUtf8(input), *settings, plans.size() < inputsKeptOpen));
     }
     refuseClashes(plans);
     return runConversions(plans, *settings, console);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -57,14 +58,22 @@ public:
     {
         const std::lock_guard lock(mutex_);
         FileReport& report = reports_[index];
-        if (outcome) {
-            report.out += report.onDisk;
-            ++succeeded_;
-        } else if (interruptingSignal() != 0) {
-            report = {};  // only counted: the last line tells what was not done
-        } else {
-            report.succeeded = false;
-            report.error(report.output + ": " + outcome.reason());
+        try {
+            if (outcome) {
+                report.out += report.onDisk;
+                ++succeeded_;
+            } else if (interruptingSignal() != 0) {
+                report = {};  // only counted: the last line tells what was not done
+            } else {
+                report.succeeded = false;
+                report.error(report.output + ": " + outcome.reason());
+            }
+        } catch (const std::bad_alloc&) {
+            // Its lines could not be put together (a worker between two files calls this):
+            // it is still counted in the last line.
+            report = {};
+            report.succeeded = static_cast<bool>(outcome);
+            succeeded_ += report.succeeded ? 1 : 0;
         }
         finished_[index] = true;
         printReady();

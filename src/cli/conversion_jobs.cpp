@@ -89,7 +89,7 @@ std::optional<std::string> slotNameWarning(const std::filesystem::path& output,
 ConversionRequest requestOf(const PlannedConversion& plan, const ConversionSettings& settings)
 {
     ConversionRequest request{.direction = plan.direction,
-                              .input = {plan.input, shown(plan.input)},
+                              .input = {plan.input, shown(plan.input), std::nullopt, plan.opened},
                               .cartridge = {plan.cartridge, shown(plan.cartridge)},
                               .output = {plan.output, shown(plan.output)},
                               .base = std::nullopt,

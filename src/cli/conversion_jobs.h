@@ -6,6 +6,7 @@
 #include "convert/conversion.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,8 @@ struct PlannedConversion {
     // The output's name is not the one the VBA emulator looks for with this cartridge: a
     // warning once the inputs are judged, a refusal with --strict.
     std::optional<std::string> nameWarning;
+    // The input, when its kind was told by reading it: the conversion reads it from here.
+    std::shared_ptr<const InputFile> opened;
 };
 
 // The output name and cartridge of `input` converted in `direction`. Without --rom and

@@ -140,7 +140,9 @@ private:
             bytes = FileBytes::whole(*file.content);
             return true;
         }
-        if (Outcome read = readStateBytes(file.path, format, buffer, bytes); !read) {
+        if (Outcome read = file.opened ? readStateBytes(*file.opened, format, buffer, bytes)
+                                       : readStateBytes(file.path, format, buffer, bytes);
+            !read) {
             if (format == StateFormat::vba && state_ != nullptr && state_->hasMemoryAreas()) {
                 trace_.write(">> fail to open gzfile.\n");
                 traceUnreadVbaFile(*state_, trace_);
@@ -160,7 +162,9 @@ private:
         DetectedFormat detected;
         if (!file.content && detectStateFormat(bytes, detected) && detected.format != expected &&
             bytes.bytes.size() < bytes.size) {
-            if (Outcome read = readStateBytes(file.path, buffer, bytes); !read) {
+            if (Outcome read = file.opened ? readStateBytes(*file.opened, buffer, bytes)
+                                           : readStateBytes(file.path, buffer, bytes);
+                !read) {
                 return fail(stage == ConversionResult::Stage::input ? ConversionResult::Stage::read : stage, read);
             }
         }
@@ -192,7 +196,9 @@ private:
             input_ = FileBytes::whole(*request_.input.content);
             return true;
         }
-        Outcome read = readStateBytes(request_.input.path, buffers_.input, input_);
+        const NamedFile& input = request_.input;
+        Outcome read = input.opened ? readStateBytes(*input.opened, buffers_.input, input_)
+                                    : readStateBytes(input.path, buffers_.input, input_);
         return read || fail(ConversionResult::Stage::read, read);
     }
 
@@ -218,7 +224,9 @@ private:
             inputFormat_ = StateFormat::mgba;
             // The expected kind's reader may have wanted less than all of it.
             if (!request_.input.content && input_.bytes.size() < input_.size) {
-                Outcome read = readStateBytes(request_.input.path, StateFormat::mgba, buffers_.input, input_);
+                const NamedFile& input = request_.input;
+                Outcome read = input.opened ? readStateBytes(*input.opened, StateFormat::mgba, buffers_.input, input_)
+                                            : readStateBytes(input.path, StateFormat::mgba, buffers_.input, input_);
                 return read || fail(ConversionResult::Stage::read, read);
             }
             return true;

@@ -7,12 +7,15 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace vantrixer {
+
+class InputFile;
 
 class DurableBatch;
 
@@ -41,6 +44,9 @@ struct NamedFile {
     // The file's content when the front end holds it already (a file chosen on a web page):
     // then nothing is read from `path`.
     std::optional<std::span<const std::uint8_t>> content = std::nullopt;
+    // `path` opened already (to tell its kind before the conversion was planned): read from
+    // it rather than opened again.
+    std::shared_ptr<const InputFile> opened = nullptr;
 };
 NamedFile namedAsGiven(const std::filesystem::path& path);
 

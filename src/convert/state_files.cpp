@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 #include <cerrno>
 
@@ -141,26 +142,43 @@ Outcome writeVbaFile(const MachineState& state, const std::filesystem::path& out
     return writeEncoded(output, encoded, durable);
 }
 
+namespace {
+
+// What the decoder of `format` wants, and at least the first bytes that tell the kinds apart.
+WantedBytes wantedFor(StateFormat format)
+{
+    return format == StateFormat::vba ? [](std::uint64_t size, std::span<const std::uint8_t> start) {
+        return std::max<std::size_t>(vbaFileReadBytes(size, start), 4);
+    }
+           : format == StateFormat::vantrix ? [](std::uint64_t size, std::span<const std::uint8_t> start) {
+                 return std::max<std::size_t>(vantrixFileReadBytes(size, start), 4);
+             }
+                                            : [](std::uint64_t size, std::span<const std::uint8_t> start) {
+                                                  return std::max<std::size_t>(mgbaFileReadBytes(size, start), 8);
+                                              };
+}
+
+}  // namespace
+
 Outcome readStateBytes(const std::filesystem::path& fileName, StateFormat format, ScratchBuffer& buffer,
                        FileBytes& read)
 {
-    const WantedBytes wanted = format == StateFormat::vba
-                                   ? [](std::uint64_t size, std::span<const std::uint8_t> start) {
-                                         return std::max<std::size_t>(vbaFileReadBytes(size, start), 4);
-                                     }
-                               : format == StateFormat::vantrix
-                                   ? [](std::uint64_t size, std::span<const std::uint8_t> start) {
-                                         return std::max<std::size_t>(vantrixFileReadBytes(size, start), 4);
-                                     }
-                                   : [](std::uint64_t size, std::span<const std::uint8_t> start) {
-                                         return std::max<std::size_t>(mgbaFileReadBytes(size, start), 8);
-                                     };
-    return readFile(fileName, wanted, read, buffer);
+    return readFile(fileName, wantedFor(format), read, buffer);
 }
 
 Outcome readStateBytes(const std::filesystem::path& fileName, ScratchBuffer& buffer, FileBytes& read)
 {
     return readFile(fileName, stateReadBytes, read, buffer);
+}
+
+Outcome readStateBytes(const InputFile& file, StateFormat format, ScratchBuffer& buffer, FileBytes& read)
+{
+    return readBytes(file, wantedFor(format), read, buffer);
+}
+
+Outcome readStateBytes(const InputFile& file, ScratchBuffer& buffer, FileBytes& read)
+{
+    return readBytes(file, stateReadBytes, read, buffer);
 }
 
 Outcome readCartridgeStart(const std::filesystem::path& cartridge, ScratchBuffer& buffer, FileBytes& read)
@@ -260,6 +278,21 @@ Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat&
     if (Outcome read = readFile(fileName, detectionReadBytes, bytes); !read) {
         return read;
     }
+    return detectStateFormat(bytes, detected);
+}
+
+Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected,
+                          std::shared_ptr<const InputFile>& opened)
+{
+    auto file = std::make_shared<InputFile>();
+    if (Outcome outcome = InputFile::open(fileName, *file); !outcome) {
+        return outcome;
+    }
+    FileBytes bytes;
+    if (Outcome read = readBytes(*file, detectionReadBytes, bytes); !read) {
+        return read;
+    }
+    opened = std::move(file);
     return detectStateFormat(bytes, detected);
 }
 

@@ -12,8 +12,11 @@
 #include "formats/vba_file.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace vantrixer {
+
+class InputFile;
 
 // A write that may leave its file to a DurableBatch, to be flushed and renamed with the rest
 // of a batch; `waits` tells whether it did.
@@ -49,6 +52,9 @@ Outcome readStateBytes(const std::filesystem::path& fileName, StateFormat format
                        FileBytes& read);
 // As much as either decoder looks at.
 Outcome readStateBytes(const std::filesystem::path& fileName, ScratchBuffer& buffer, FileBytes& read);
+// The same two from a file that is open already.
+Outcome readStateBytes(const InputFile& file, StateFormat format, ScratchBuffer& buffer, FileBytes& read);
+Outcome readStateBytes(const InputFile& file, ScratchBuffer& buffer, FileBytes& read);
 // The start of a cartridge image, as far as its header goes.
 Outcome readCartridgeStart(const std::filesystem::path& cartridge, ScratchBuffer& buffer, FileBytes& read);
 
@@ -64,5 +70,9 @@ bool fileHolds(const std::filesystem::path& fileName, EncodedFile& content);
 
 // Which kind of save state the file is, told by its content.
 Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected);
+// The same, keeping the file open in `opened` (once it could be read) for the conversion
+// that follows, which then reads it without opening it again.
+Outcome detectStateFormat(const std::filesystem::path& fileName, DetectedFormat& detected,
+                          std::shared_ptr<const InputFile>& opened);
 
 }  // namespace vantrixer

@@ -159,7 +159,10 @@ Outcome AtomicFile::commitInto(DurableBatch& batch, std::size_t key, bool& waits
         return platform::interruptedWrite();
     }
     platform::startWritingBack(fd_);
-    batch.add({key, std::exchange(fd_, -1), std::exchange(temporary_, {}), target_});
+    // Should memory run out here, the file is still this object's, and discarded with it.
+    batch.add({key, fd_, temporary_, target_});
+    fd_ = -1;
+    temporary_.clear();
     waits = true;
     return Outcome::success();
 }

@@ -93,20 +93,6 @@ void platform::startWritingBack(int fd)
 #endif
 }
 
-std::vector<Outcome> platform::flushTogether(std::span<const int> fds)
-{
-    // Each file's own fsync, so that each hears of its own errors and no other program's
-    // writing is waited for (as syncfs would). Their writing back began as each was
-    // committed: the first fsync finds the data on its way and commits the journal for all of
-    // them, the others find little left to do.
-    std::vector<Outcome> outcomes;
-    outcomes.reserve(fds.size());
-    for (const int fd : fds) {
-        outcomes.push_back(flushToDisk(fd));
-    }
-    return outcomes;
-}
-
 void platform::flushFolder(const std::filesystem::path& folder)
 {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -127,6 +113,18 @@ Outcome platform::replaceFile(const std::filesystem::path& from, const std::file
                                       replacing ? "cannot replace the file" : "cannot create the file", error);
     }
     return Outcome::success();
+}
+
+int platform::holdFileToBeReplaced(const std::filesystem::path& target)
+{
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
+    // O_PATH: no permission to read is needed, and nothing is read. O_NOFOLLOW: a link is
+    // replaced itself, not what it leads to.
+    return ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#else
+    (void)target;
+    return -1;
+#endif
 }
 
 Outcome AtomicFile::writeAll(std::span<const std::uint8_t> bytes)

@@ -103,20 +103,14 @@ void platform::startWritingBack(int)
     // Windows has no such call; FlushFileBuffers does the whole work later.
 }
 
-std::vector<Outcome> platform::flushTogether(std::span<const int> fds)
-{
-    // Windows flushes file by file; the batch still saves the renames' waits between them.
-    std::vector<Outcome> outcomes;
-    outcomes.reserve(fds.size());
-    for (const int fd : fds) {
-        outcomes.push_back(flushToDisk(fd));
-    }
-    return outcomes;
-}
-
 void platform::flushFolder(const std::filesystem::path&)
 {
     // MoveFileEx with MOVEFILE_WRITE_THROUGH has put each name on disk already.
+}
+
+int platform::holdFileToBeReplaced(const std::filesystem::path&)
+{
+    return -1;  // the replaced file's space is freed as the system sees fit
 }
 
 Outcome platform::replaceFile(const std::filesystem::path& from, const std::filesystem::path& to)

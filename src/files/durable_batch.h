@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -20,8 +19,11 @@ namespace vantrixer {
 // committed, so the disk is busy while the next files are made, and the flushes that follow
 // share one commit of a journalled file system's journal rather than each waiting for its own.
 // The batch's workers then rename them over their targets a few at a time between their own
-// files (a rename that replaces a file can be slow, so it is shared out); at the end each
-// folder written to is flushed once.
+// files; at the end each folder written to is flushed once. A rename that replaces a file
+// does not free the old file's blocks itself: on a file system that discards freed blocks
+// that takes a millisecond or more a file, inside the file system's journal, and the other
+// workers' renames and creations would queue behind it. The batch holds the replaced file
+// instead and lets it go after the renames, many at a time.
 //
 // Each file keeps what AtomicFile::commit promises: its target is the old file or the complete
 // new one, never renamed before its content is on disk; a file that fails leaves its target
@@ -36,8 +38,8 @@ public:
     // Told once per committed file, by its key, from whichever thread settled it.
     using Settled = std::function<void(std::size_t key, const Outcome& outcome)>;
 
-    // For a worker between two files: once `every` files wait and no other thread is putting
-    // files on disk, puts them there; then renames a few of those that are.
+    // For a worker between two files: once `every` files wait, puts them on disk; then renames
+    // a few of those that are.
     void advance(const Settled& settled, std::size_t every);
     // For a worker with no file left: flushes and renames until nothing waits any more.
     void finish(const Settled& settled);
@@ -52,18 +54,26 @@ private:
         std::filesystem::path temporary;
         std::filesystem::path target;
     };
-    void add(Waiting waiting);
-    // Flushes every waiting file; called and returns with `lock` held, releases it meanwhile.
+    // Takes the file into the batch; what its later steps need is allocated here (this may
+    // throw std::bad_alloc, and the file is then not taken), so that running out of memory
+    // while flushing or renaming cannot happen.
+    void add(const Waiting& waiting);
+    // Flushes every waiting file, while other threads may flush other groups; called and
+    // returns with `lock` held, releases it meanwhile.
     void flushWaiting(std::unique_lock<std::mutex>& lock, const Settled& settled);
     // Renames the next flushed file; false when there was none.
     bool renameNext(const Settled& settled);
+    // Lets go of one held replaced file; false when none was held.
+    bool releaseHeld();
 
     std::mutex mutex_;
     std::condition_variable flushed_;
     std::vector<Waiting> waiting_;  // written, not yet on disk
-    std::deque<Waiting> durable_;   // on disk, not yet renamed
-    bool flushing_ = false;
+    std::vector<Waiting> durable_;  // on disk, not yet renamed, in the order they were flushed
+    std::size_t flushingCount_ = 0;  // taken out of waiting_ by the threads that flush them
+    std::size_t flushers_ = 0;       // threads flushing a group
     std::set<std::filesystem::path> folders_;
+    std::vector<int> held_;  // replaced files, kept until they are let go
 };
 
 }  // namespace vantrixer

@@ -46,12 +46,14 @@ void removeFile(const std::filesystem::path& name);
 Outcome flushToDisk(int fd);
 // Renames `from` over `to`.
 Outcome replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// A descriptor that keeps the file `target` names in being once its name is given to
+// another file, so that the old content is let go (its blocks freed) when the descriptor is
+// closed rather than inside the rename: -1 when there is no such file, or no such descriptor
+// on this system.
+int holdFileToBeReplaced(const std::filesystem::path& target);
 // Starts writing the file's content to disk without waiting for it, where the system can: the
 // disk is then busy while the next files are made, and the flush that follows has less to do.
 void startWritingBack(int fd);
-// Puts the written content of all the open files on disk, as flushToDisk does each, in as few
-// flushes as the system allows: each file's outcome, in the order given.
-std::vector<Outcome> flushTogether(std::span<const int> fds);
 // Puts the folder's entries (names just renamed into it) on disk where the system needs that
 // asked; a failure changes nothing that was promised, so it is not reported.
 void flushFolder(const std::filesystem::path& folder);

@@ -1,6 +1,5 @@
 #include "formats/gzip.h"
 #include "formats/little_endian.h"
-#include "formats/scratch_buffer.h"
 #include "formats/sgm_layout.h"
 #include "formats/timer_counts.h"
 #include "formats/vba_file.h"
@@ -9,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <span>
 
 namespace vantrixer {
@@ -36,7 +36,7 @@ constexpr std::uint8_t gzipId2 = 0x8B;
 
 class SgmDecoder {
 public:
-    explicit SgmDecoder(std::span<const std::uint8_t> image) : in_(image) {}
+    explicit SgmDecoder(std::span<std::uint8_t> image) : in_(image), image_(image.data()) {}
 
     void word(std::string_view, std::uint32_t& value) { value = in_.u32(); }
     template <std::size_t N>
@@ -51,17 +51,25 @@ public:
     void zeroWord(std::string_view) { in_.skip(4); }
     void list(std::string_view, const VarList& list, MachineState& state) { readVarList(in_, list, state); }
     void flagWord(std::string_view, std::uint8_t& flag) { flag = in_.u32() != 0 ? 1 : 0; }
-    void area(std::string_view, MemoryArea& area) { in_.bytes(area.bytes()); }
+    // Not copied: the area views its bytes where they lie, and the state takes the image.
+    void area(std::string_view, MemoryArea& area)
+    {
+        area.view(image_ + in_.position());
+        in_.skip(area.size());
+    }
 
     std::size_t position() const { return in_.position(); }
 
 private:
     ByteReader in_;
+    std::uint8_t* image_;
 };
 
-// The image a thread keeps from one file to the next (a batch worker reads many files).
+// The image a thread inflates into. A read that succeeds hands it to the state, whose areas
+// then view it, and takes the state's earlier image back, if it had one: a batch worker
+// swaps two images from file to file and allocates none.
 struct ReaderImage {
-    ScratchBuffer image;
+    std::unique_ptr<std::uint8_t[]> image;
 };
 
 std::string cutShortReason(std::size_t delivered, bool compressed)
@@ -165,7 +173,12 @@ Outcome decodeVbaFile(MachineState& state, FileBytes file, const TraceSink& trac
     }
     // Not zero-filled: the stream overwrites the layout whole before it is decoded, and only
     // the header is looked at otherwise.
-    const std::span<std::uint8_t> image = perThread<ReaderImage>().image.reserve(imageCapacity);
+    std::unique_ptr<std::uint8_t[]>& spare = perThread<ReaderImage>().image;
+    if (!spare) {
+        // Left uninitialised, as make_unique_for_overwrite would (which not every library has).
+        spare.reset(new std::uint8_t[imageCapacity]);
+    }
+    const std::span<std::uint8_t> image(spare.get(), imageCapacity);
     Staged staged = stage(file, image);
     // The header as far as the stream delivered it (zeros otherwise), for the trace.
     if (staged.delivered < sgmHeaderBytes) {
@@ -182,6 +195,8 @@ Outcome decodeVbaFile(MachineState& state, FileBytes file, const TraceSink& trac
     if (staged.outcome) {
         SgmDecoder decoder(content.first(sgmReadBytes));
         traverseSgmSharedPart(decoder, state, header);
+        // Every area that viewed the state's earlier image views this one now.
+        std::swap(state.areaImage, spare);
         takeTimerCountsFromVersion(state, header.version);
         // A file that ends right after the sound list leaves the sound-extra list as it was.
         if (staged.delivered >= sgmSoundExtraEnd) {

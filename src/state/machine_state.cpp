@@ -59,6 +59,7 @@ void resetMachineState(MachineState& state)
     for (const MemoryAreaRow& row : memoryAreaRows) {
         std::swap(state.*row.area, fresh.*row.area);  // the kept memory waits in `fresh`
     }
+    std::swap(state.areaImage, fresh.areaImage);  // and the image the areas may view
     state = std::move(fresh);
     for (const MemoryAreaRow& row : memoryAreaRows) {
         const auto bytes = (state.*row.area).bytes();

@@ -136,6 +136,9 @@ struct MachineState {
     MemoryArea videoRam{videoRamSize};
     MemoryArea objectRam{objectRamSize};
     MemoryArea pixelBuffer{pixelBufferSize};
+    // The decoded file image that the areas a `.sgm` carries view once one has been read
+    // (a read hands its image over instead of copying the areas out of it).
+    std::unique_ptr<std::uint8_t[]> areaImage;
 
     bool hasMemoryAreas() const;
 };

@@ -1,8 +1,22 @@
 #include "state/memory_area.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace vantrixer {
+
+MemoryArea::MemoryArea(MemoryArea&& other) noexcept
+    : size_(other.size_), owned_(std::move(other.owned_)), data_(std::exchange(other.data_, nullptr))
+{
+}
+
+MemoryArea& MemoryArea::operator=(MemoryArea&& other) noexcept
+{
+    size_ = other.size_;
+    owned_ = std::move(other.owned_);
+    data_ = std::exchange(other.data_, nullptr);
+    return *this;
+}
 
 bool MemoryArea::create()
 {
@@ -11,8 +25,15 @@ bool MemoryArea::create()
     }
     // calloc, not a zero-filling new: large blocks come fresh from the system, already zero,
     // so a page is only touched once a read writes to it.
-    data_.reset(static_cast<std::uint8_t*>(std::calloc(size_, 1)));
+    owned_.reset(static_cast<std::uint8_t*>(std::calloc(size_, 1)));
+    data_ = owned_.get();
     return data_ != nullptr;
+}
+
+void MemoryArea::view(std::uint8_t* bytes)
+{
+    owned_.reset();
+    data_ = bytes;
 }
 
 void MemoryArea::Release::operator()(std::uint8_t* bytes) const

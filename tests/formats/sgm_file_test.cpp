@@ -351,15 +351,29 @@ TEST_F(SgmFile, DamagedOrShortFilesFailAndLeaveTheStateAsItWas)
         {"uncompressed, one byte short of the sound list", cut(image, readBytes - 1), Failure::tooShort},
         {"uncompressed, cut inside workRam", cut(image, 100'000), Failure::tooShort},
     };
+    // A target whose areas are blocks of its own, and one whose areas are the image of a file
+    // read before (the reader hands that over): a failed read leaves either as it was.
+    const auto own = testing::variedState(6);
+    const auto earlierSource = testing::variedState(6);
+    ASSERT_TRUE(own && earlierSource);
+    earlierSource->stopState = 1;  // comes back as 0 or 1
+    const std::filesystem::path earlier = write(*earlierSource, "earlier.sgm");
     for (const Case& c : cases) {
-        auto target = testing::variedState(6);
-        const auto reference = testing::variedState(6);
-        ASSERT_TRUE(target && reference);
-        const Outcome read = readVbaFile(*target, store(c.file), TraceSink());
-        EXPECT_FALSE(read) << c.what;
-        EXPECT_EQ(read.failure(), c.kind) << c.what << ": " << read.reason();
-        EXPECT_FALSE(read.reason().empty()) << c.what;
-        EXPECT_TRUE(differingFields(*target, *reference).empty()) << c.what << " changed the state";
+        for (const bool readBefore : {false, true}) {
+            auto target = readBefore ? testing::freshState() : testing::variedState(6);
+            ASSERT_TRUE(target);
+            ASSERT_TRUE(!readBefore || readVbaFile(*target, earlier, TraceSink()));
+            const Outcome read = readVbaFile(*target, store(c.file), TraceSink());
+            EXPECT_FALSE(read) << c.what;
+            EXPECT_EQ(read.failure(), c.kind) << c.what << ": " << read.reason();
+            EXPECT_FALSE(read.reason().empty()) << c.what;
+            std::vector<std::string> changed = differingFields(*target, readBefore ? *earlierSource : *own);
+            if (readBefore) {
+                std::erase_if(changed, [](const std::string& name) { return contains(notCarried, name); });
+            }
+            EXPECT_TRUE(changed.empty()) << c.what << " changed " << changed.front()
+                                         << (readBefore ? " of a state read from a file before" : "");
+        }
     }
 
     auto target = testing::variedState(6);
@@ -367,6 +381,60 @@ TEST_F(SgmFile, DamagedOrShortFilesFailAndLeaveTheStateAsItWas)
     const Outcome missing = readVbaFile(*target, dir / "missing.sgm", TraceSink());
     EXPECT_EQ(missing.failure(), Failure::cannotOpen);
     EXPECT_TRUE(differingFields(*target, *reference).empty());
+}
+
+TEST_F(SgmFile, StatesReadInTurnOnOneThreadEachHoldTheirOwnFile)
+{
+    // The fields a read carries that differ from its source: none, when it holds that file.
+    const auto lost = [](const MachineState& state, const MachineState& source) {
+        std::vector<std::string> carried = differingFields(state, source);
+        std::erase_if(carried, [](const std::string& name) { return contains(notCarried, name); });
+        return carried;
+    };
+    const auto a = testing::variedState(21);
+    const auto b = testing::variedState(22);
+    const auto c = testing::variedState(23);
+    auto x = testing::freshState();
+    auto y = testing::freshState();
+    ASSERT_TRUE(a && b && c && x && y);
+    for (MachineState* source : {a.get(), b.get(), c.get()}) {
+        source->stopState = 1;  // comes back as 0 or 1
+    }
+    const std::pair<const MachineState*, std::filesystem::path> files[] = {
+        {a.get(), write(*a, "a.sgm")}, {b.get(), write(*b, "b.sgm")}, {c.get(), write(*c, "c.sgm")}};
+
+    // x and y in turn, each read again over what it held; last x given its initial values
+    // again first, as a batch worker does between files.
+    struct Step {
+        MachineState* target;
+        std::size_t file;
+        bool resetFirst;
+    };
+    const Step steps[] = {{x.get(), 0, false}, {y.get(), 1, false}, {x.get(), 2, false},
+                          {y.get(), 0, false}, {x.get(), 1, true}};
+    const MachineState* heldByX = nullptr;
+    const MachineState* heldByY = nullptr;
+    for (const Step& step : steps) {
+        if (step.resetFirst) {
+            resetMachineState(*step.target);
+        }
+        ASSERT_TRUE(readVbaFile(*step.target, files[step.file].second, TraceSink()));
+        (step.target == x.get() ? heldByX : heldByY) = files[step.file].first;
+        const std::vector<std::string> lostByX = lost(*x, *heldByX);
+        EXPECT_TRUE(lostByX.empty()) << "x after step " << (&step - steps) << ": " << lostByX.front();
+        if (heldByY != nullptr) {
+            const std::vector<std::string> lostByY = lost(*y, *heldByY);
+            EXPECT_TRUE(lostByY.empty()) << "y after step " << (&step - steps) << ": " << lostByY.front();
+        }
+    }
+
+    // Writing into one state's areas reaches no other state.
+    for (const MemoryAreaRow& row : memoryAreaRows) {
+        const auto bytes = ((*x).*row.area).bytes();
+        std::fill(bytes.begin(), bytes.end(), std::uint8_t{0xA5});
+    }
+    const std::vector<std::string> lostByY = lost(*y, *heldByY);
+    EXPECT_TRUE(lostByY.empty()) << lostByY.front();
 }
 
 TEST_F(SgmFile, TraceLinesOfReadingAndWriting)
