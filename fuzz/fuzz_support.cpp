@@ -47,13 +47,7 @@ MachineState& resetStateFor(unsigned index, StateFormat format)
     if (fresh) {
         return state;
     }
-    // As resetMachineState does, the areas kept aside while the fields get their values.
-    MachineState initial;
-    for (const MemoryAreaRow& row : memoryAreaRows) {
-        std::swap(state.*row.area, initial.*row.area);
-    }
-    state = std::move(initial);
-    storeMemoryMapAddresses(state);
+    resetMachineFields(state);
     const auto zero = [](MemoryArea& area) { std::memset(area.bytes().data(), 0, area.bytes().size()); };
     zero(state.systemRom);  // in neither file
     if (format != StateFormat::vba) {

@@ -84,7 +84,6 @@ std::string cutShortReason(std::size_t delivered, bool compressed)
 
 struct Staged {
     Outcome outcome = Outcome::success();
-    std::span<const std::uint8_t> content;  // the layout's bytes: the file's own when stored whole
     std::size_t delivered = 0;
     std::size_t trailingBytes = 0;
     bool compressed = false;
@@ -100,24 +99,18 @@ Staged stage(FileBytes file, std::span<std::uint8_t> image)
         // Only the layout's bytes (and the sound-extra list after them, when the file holds
         // it) are read, however large the file.
         staged.delivered = std::min(file.bytes.size(), sgmSoundExtraEnd);
+        std::copy_n(file.bytes.begin(), staged.delivered, image.begin());
         if (staged.delivered < sgmReadBytes) {
-            // Copied, so that the header can be read as far as the file holds it.
-            std::copy_n(file.bytes.begin(), staged.delivered, image.begin());
-            staged.content = image;
             staged.outcome = Outcome::failure(Failure::tooShort, cutShortReason(staged.delivered, false));
-        } else {
-            staged.content = file.bytes;  // read where it lies: no copy of 700 KB
         }
         return staged;
     }
-    staged.content = image;
     if (file.size > compressedSgmLimit || file.bytes.size() < file.size) {
         staged.outcome = Outcome::failure(
             Failure::tooLarge, "the file holds " + groupedNumber(file.size) + " bytes; a compressed save state " +
                                    "takes at most " + groupedNumber(compressedSgmLimit) + ": this is not a save state");
         return staged;
     }
-    staged.content = image;
     const Inflation inflated = inflateGzip(file.bytes, image);
     staged.delivered = inflated.delivered;
     staged.trailingBytes = inflated.trailingBytes;
@@ -181,26 +174,23 @@ Outcome decodeVbaFile(MachineState& state, FileBytes file, const TraceSink& trac
     const std::span<std::uint8_t> image(spare.get(), imageCapacity);
     Staged staged = stage(file, image);
     // The header as far as the stream delivered it (zeros otherwise), for the trace.
-    if (staged.delivered < sgmHeaderBytes) {
-        std::fill(image.begin() + static_cast<std::ptrdiff_t>(staged.delivered), image.begin() + sgmHeaderBytes,
-                  std::uint8_t{0});
-    }
-    const std::span<const std::uint8_t> content = staged.content;
+    std::fill(image.begin() + static_cast<std::ptrdiff_t>(std::min(staged.delivered, sgmHeaderBytes)),
+              image.begin() + sgmHeaderBytes, std::uint8_t{0});
     if (staged.outcome && check == ReadCheck::plausible) {
-        staged.outcome = checkPlausibility(sgmImageTelltales(content));
+        staged.outcome = checkPlausibility(sgmImageTelltales(image));
     }
-    SgmHeader header{loadLe32(content.data()), {}};
-    std::memcpy(header.title.data(), content.data() + 4, header.title.size());
+    SgmHeader header{loadLe32(image.data()), {}};
+    std::memcpy(header.title.data(), image.data() + 4, header.title.size());
 
     if (staged.outcome) {
-        SgmDecoder decoder(content.first(sgmReadBytes));
+        SgmDecoder decoder(image.first(sgmReadBytes));
         traverseSgmSharedPart(decoder, state, header);
         // Every area that viewed the state's earlier image views this one now.
         std::swap(state.areaImage, spare);
         takeTimerCountsFromVersion(state, header.version);
         // A file that ends right after the sound list leaves the sound-extra list as it was.
         if (staged.delivered >= sgmSoundExtraEnd) {
-            ByteReader extra(content.subspan(sgmReadBytes, sgmSoundExtraEnd - sgmReadBytes));
+            ByteReader extra(image.subspan(sgmReadBytes, sgmSoundExtraEnd - sgmReadBytes));
             readVarList(extra, soundExtraVarList, state);
         }
         state.soundFromSgm = true;

@@ -51,7 +51,7 @@ std::unique_ptr<MachineState> makeMachineState()
     return state;
 }
 
-void resetMachineState(MachineState& state)
+void resetMachineFields(MachineState& state)
 {
     // 150 KB on the stack, which a thread's 8 MiB takes easily; on the heap it would be the
     // allocation per conversion that this function exists to avoid.
@@ -61,11 +61,16 @@ void resetMachineState(MachineState& state)
     }
     std::swap(state.areaImage, fresh.areaImage);  // and the image the areas may view
     state = std::move(fresh);
+    storeMemoryMapAddresses(state);
+}
+
+void resetMachineState(MachineState& state)
+{
+    resetMachineFields(state);
     for (const MemoryAreaRow& row : memoryAreaRows) {
         const auto bytes = (state.*row.area).bytes();
         std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
     }
-    storeMemoryMapAddresses(state);
 }
 
 }  // namespace vantrixer

@@ -200,4 +200,8 @@ std::unique_ptr<MachineState> makeMachineState();
 // memory: a state as makeMachineState makes it, without allocating.
 void resetMachineState(MachineState& state);
 
+// The same but for the areas' content, which stays as it is: for a caller that is about to
+// overwrite the areas whole.
+void resetMachineFields(MachineState& state);
+
 }  // namespace vantrixer
