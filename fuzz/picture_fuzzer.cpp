@@ -3,9 +3,9 @@
 // every tile and map busy), then a band of one to four lines is drawn.
 //
 // Every line is drawn by the same code, on its own, so a band reaches what a whole frame
-// reaches for a fortieth of the time. Half the inputs also draw the band's last line alone
-// and compare (nothing may carry over from line to line), and one in 64 shrinks the picture
-// to a thumbnail.
+// reaches for a fortieth of the time. One input in 4 also draws the band's last line alone
+// and compares (nothing may carry over from line to line), one in 64 shrinks the picture to a
+// thumbnail, and one in 1,024 draws the whole frame, which must hold the band's lines.
 //
 // Input: the band's first line (modulo 160); its number of lines less one (the low two bits);
 // the thumbnail's side (two bytes); the registers (DISPCNT to BLDY), the palette, sprite
@@ -28,8 +28,10 @@ constexpr std::size_t registerBytes = 0x60;  // the display registers, DISPCNT t
 // a new side runs its loops a new number of times, which counts as new; a byte asking for it
 // would be kept with them, until most inputs asked. A mutation changes the hash, so the share
 // stays what is chosen here.
-constexpr std::uint64_t lastLineAloneBit = 1;  // one input in 2
-constexpr std::uint64_t thumbnailBits = 0x7E;  // all six: one input in 64
+// Each check its own bits of the hash, all of them set.
+constexpr std::uint64_t lastLineAloneBits = 0x3;   // one input in 4
+constexpr std::uint64_t thumbnailBits = 0xFC;      // one input in 64
+constexpr std::uint64_t wholeFrameBits = 0x3FF00;  // one input in 1,024
 
 std::uint64_t hashOf(std::span<const std::uint8_t> bytes)
 {
@@ -128,6 +130,26 @@ void compareLastLineAlone(const MachineState& state, const picture::Frame& frame
     }
 }
 
+// The whole frame, drawn as the command line and the thumbnailer draw it, holds the band's
+// lines; its other lines pass the same checks.
+const picture::Frame& compareWholeFrame(const MachineState& state, const picture::Frame& frame,
+                                        picture::ScreenLines lines)
+{
+    static picture::Frame whole;
+    whole = picture::renderFrame(state);
+    checkLines(whole, picture::wholeScreen, state.ioRegs[0]);
+    const auto row = [](const picture::Frame& f, unsigned y) {
+        return f.pixels.begin() + std::size_t{y} * picture::screenWidth;
+    };
+    if (!std::equal(row(frame, lines.first), row(frame, lines.end), row(whole, lines.first))) {
+        fuzzing::fail("a band differs from the same lines of the whole frame");
+    }
+    if ((frame.shownLayers & ~whole.shownLayers) != 0) {
+        fuzzing::fail("a band shows a layer in front that the whole frame does not");
+    }
+    return whole;
+}
+
 void checkThumbnail(const picture::Frame& frame, unsigned side)
 {
     const picture::RgbImage thumbnail = picture::fittedImage(frame, side);
@@ -170,11 +192,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     picture::renderLines(state, lines, frame);
     checkLines(frame, lines, state.ioRegs[0]);
-    if ((hash & lastLineAloneBit) && lines.end - lines.first > 1) {
+    if ((hash & lastLineAloneBits) == lastLineAloneBits && lines.end - lines.first > 1) {
         compareLastLineAlone(state, frame, lines);
     }
     if (thumbnail) {
         checkThumbnail(frame, side);
+    }
+    if ((hash & wholeFrameBits) == wholeFrameBits) {
+        checkThumbnail(compareWholeFrame(state, frame, lines), side);
     }
     return 0;
 }
