@@ -2,7 +2,9 @@
 
 #include "formats/gzip.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,13 +77,51 @@ void joinInto(EncodedFile& file, std::vector<std::uint8_t>& bytes)
     }
 }
 
+std::uint64_t inputHash(std::span<const std::uint8_t> input)
+{
+    // Eight bytes at a time, and mixed at the end so that every bit of the input reaches the
+    // low bits a remainder or a mask looks at.
+    std::uint64_t hash = 0x9E37'79B9'7F4A'7C15u ^ (std::uint64_t{input.size()} << 32);
+    const auto mix = [&hash](std::uint64_t word) {
+        hash = (hash ^ word) * 0xFF51'AFD7'ED55'8CCDu;
+        hash ^= hash >> 29;
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= input.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, input.data() + at, 8);
+        mix(word);
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t shift = 0; at < input.size(); ++at, shift += 8) {
+        tail |= std::uint64_t{input[at]} << shift;
+    }
+    mix(tail);
+    hash ^= hash >> 33;
+    hash *= 0xC4CE'B9FE'1A85'EC53u;
+    hash ^= hash >> 33;
+    return hash;
+}
+
+void fillRepeated(std::span<std::uint8_t> area, std::span<const std::uint8_t> pattern)
+{
+    if (pattern.empty()) {
+        std::memset(area.data(), 0, area.size());
+        return;
+    }
+    std::size_t done = std::min(pattern.size(), area.size());
+    std::memcpy(area.data(), pattern.data(), done);
+    while (done < area.size()) {
+        const std::size_t step = std::min(done, area.size() - done);
+        std::memcpy(area.data() + done, area.data(), step);
+        done += step;
+    }
+}
+
 bool oneIn(std::span<const std::uint8_t> input, unsigned n, unsigned salt)
 {
-    std::uint32_t hash = 2'166'136'261u ^ salt;  // FNV-1a
-    for (const std::uint8_t byte : input) {
-        hash = (hash ^ byte) * 16'777'619u;
-    }
-    return hash % n == 0;
+    // Each path its own part of the hash: the salt picks how far it is turned.
+    return std::rotr(inputHash(input), static_cast<int>(salt % 8) * 8) % n == 0;
 }
 
 void fail(const char* what)

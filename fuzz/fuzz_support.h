@@ -32,6 +32,13 @@ const GameTitle& fuzzTitle();
 // The encoder's pieces as one buffer (kept by the caller across inputs).
 void joinInto(EncodedFile& file, std::vector<std::uint8_t>& bytes);
 
+// A hash of all of `input`, every bit of which depends on every bit of the input.
+std::uint64_t inputHash(std::span<const std::uint8_t> input);
+
+// `area` filled with `pattern` repeated (zeros without one), by doubling copies: a few
+// memcpy calls rather than a loop over every byte.
+void fillRepeated(std::span<std::uint8_t> area, std::span<const std::uint8_t> pattern);
+
 // Whether `input` is one of the `n` in `n` that take a costly path (`salt` tells the paths
 // apart). Chosen by a hash of the whole input, not by one of its bytes: a mutation changes it,
 // so the children of an input that took the path seldom take it too, and the costly inputs

@@ -1,5 +1,7 @@
 #include "image_sketch.h"
 
+#include "fuzz_support.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -47,23 +49,6 @@ private:
     std::span<const std::uint8_t> sketch_;
     std::size_t at_ = 0;
 };
-
-// `area` filled with `pattern` repeated, by doubling copies (a few memcpy calls, not a loop
-// over every byte).
-void fillRepeated(std::span<std::uint8_t> area, std::span<const std::uint8_t> pattern)
-{
-    if (pattern.empty()) {
-        std::memset(area.data(), 0, area.size());
-        return;
-    }
-    std::size_t done = std::min(pattern.size(), area.size());
-    std::memcpy(area.data(), pattern.data(), done);
-    while (done < area.size()) {
-        const std::size_t step = std::min(done, area.size() - done);
-        std::memcpy(area.data() + done, area.data(), step);
-        done += step;
-    }
-}
 
 }  // namespace
 

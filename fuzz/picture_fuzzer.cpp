@@ -33,44 +33,6 @@ constexpr std::uint64_t lastLineAloneBits = 0x3;   // one input in 4
 constexpr std::uint64_t thumbnailBits = 0xFC;      // one input in 64
 constexpr std::uint64_t wholeFrameBits = 0x3FF00;  // one input in 1,024
 
-std::uint64_t hashOf(std::span<const std::uint8_t> bytes)
-{
-    std::uint64_t hash = 0x9E3779B97F4A7C15u ^ bytes.size();
-    const auto mix = [&hash](std::uint64_t word) {
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
-        hash ^= hash >> 32;
-    };
-    std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        mix(word);
-    }
-    std::uint64_t rest = 0;
-    if (at < bytes.size()) {
-        std::memcpy(&rest, bytes.data() + at, bytes.size() - at);
-    }
-    mix(rest);
-    return hash;
-}
-
-// `area` filled from `bytes`, repeated; all zero without any. The filled part is copied onto
-// itself, doubling, so that a short pattern costs a few copies, not thousands.
-void fillFrom(std::span<std::uint8_t> area, std::span<const std::uint8_t> bytes)
-{
-    if (bytes.empty()) {
-        std::memset(area.data(), 0, area.size());
-        return;
-    }
-    std::size_t filled = std::min(bytes.size(), area.size());
-    std::memcpy(area.data(), bytes.data(), filled);
-    while (filled < area.size()) {
-        const std::size_t step = std::min(filled, area.size() - filled);
-        std::memcpy(area.data() + filled, area.data(), step);
-        filled += step;
-    }
-}
-
 // The state is made once; each input then sets all of what the renderer reads (the I/O
 // registers, the palette, sprite memory and video memory), so its picture depends on that
 // input alone and a crash reproduces from it.
@@ -84,9 +46,9 @@ MachineState& stateFor(std::span<const std::uint8_t> registers, std::span<const 
     for (std::size_t i = 0; i + 1 < registers.size(); i += 2) {
         state.ioRegs[i / 2] = static_cast<std::uint16_t>(registers[i] | registers[i + 1] << 8);
     }
-    fillFrom(state.paletteRam.bytes(), palette);
-    fillFrom(state.objectRam.bytes(), sprites);
-    fillFrom(state.videoRam.bytes(), video);
+    fuzzing::fillRepeated(state.paletteRam.bytes(), palette);
+    fuzzing::fillRepeated(state.objectRam.bytes(), sprites);
+    fuzzing::fillRepeated(state.videoRam.bytes(), video);
     return state;
 }
 
@@ -173,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto part = take(1);
         return part.empty() ? 0u : unsigned{part[0]};
     };
-    const std::uint64_t hash = hashOf(input);
+    const std::uint64_t hash = fuzzing::inputHash(input);
     const unsigned firstLine = byte() % picture::screenHeight;
     const unsigned bandLines = 1 + (byte() & 3);
     const unsigned sideLow = byte();

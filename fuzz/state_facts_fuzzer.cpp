@@ -12,6 +12,8 @@
 #include "state_sketch.h"
 #include "translate/translate.h"
 
+#include <memory>
+
 using namespace vantrixer;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -58,9 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (save && save.bytes.empty()) {
         fuzzing::fail("a battery save of no bytes");
     }
-    for (const FieldDifference& difference : differences(fuzzing::resetState(0), *loaded.state)) {
-        if (describe(difference).empty()) {
-            fuzzing::fail("a difference described by nothing");
+    // What `diff` says against the initial state, for one input in four: counting the
+    // differing bytes of every area costs more than all the rest.
+    static const std::unique_ptr<MachineState> initial = makeMachineState();
+    if (!initial) {
+        fuzzing::fail("cannot create a machine state");
+    }
+    if (fuzzing::oneIn({data, size}, 4, 5)) {
+        for (const FieldDifference& difference : differences(*initial, *loaded.state)) {
+            if (describe(difference).empty()) {
+                fuzzing::fail("a difference described by nothing");
+            }
         }
     }
     return 0;
