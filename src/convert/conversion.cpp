@@ -3,7 +3,7 @@
 
 #include "convert/input_kinds.h"
 #include "convert/state_files.h"
-#include "formats/scratch_buffer.h"
+#include "state/scratch_buffer.h"
 #include "state/per_thread.h"
 #include "files/file_identity.h"
 #include "files/path_text.h"
@@ -279,7 +279,9 @@ private:
                     ConversionResult::Stage::cartridge);
     }
 
-    Outcome decode(const NamedFile& file, FileBytes bytes, StateFormat format, std::vector<ConversionWarning>& warnings)
+    // `buffer`: where the bytes were read into, which a .sv0's reader may hand to the state.
+    Outcome decode(const NamedFile& file, FileBytes bytes, ScratchBuffer& buffer, StateFormat format,
+                   std::vector<ConversionWarning>& warnings)
     {
         SgmFileInfo info;
         Outcome outcome = Outcome::success();
@@ -293,7 +295,8 @@ private:
             trace_.write(">> gzfile is opened.\n");
             outcome = decodeVbaFile(*state_, bytes, trace_, &info, readCheck());
         } else {
-            outcome = decodeVantrixFile(*state_, bytes, readCheck());
+            outcome = file.content ? decodeVantrixFile(*state_, bytes, readCheck())
+                                   : decodeVantrixFile(*state_, bytes, readCheck(), buffer);
         }
         if (!outcome) {
             return outcome;
@@ -352,7 +355,7 @@ private:
             return false;
         }
         std::vector<ConversionWarning> warnings;
-        if (Outcome outcome = decode(base, bytes, format, warnings); !outcome) {
+        if (Outcome outcome = decode(base, bytes, buffers_.base, format, warnings); !outcome) {
             return fail(ConversionResult::Stage::base, outcome);
         }
         // A base of an unknown version is said before an implausible one.
@@ -365,7 +368,7 @@ private:
     bool readInput(StateFormat format)
     {
         std::vector<ConversionWarning> warnings;
-        if (Outcome outcome = decode(request_.input, input_, format, warnings); !outcome) {
+        if (Outcome outcome = decode(request_.input, input_, buffers_.input, format, warnings); !outcome) {
             return fail(ConversionResult::Stage::read, outcome);
         }
         if (request_.direction == Direction::toSgm) {

@@ -4,7 +4,7 @@
 #include "files/input_file.h"
 #include "files/path_text.h"
 #include "formats/mgba_file.h"
-#include "formats/scratch_buffer.h"
+#include "state/scratch_buffer.h"
 #include "state/per_thread.h"
 
 #include <algorithm>
@@ -213,10 +213,11 @@ Outcome readVantrixFile(MachineState& state, const std::filesystem::path& fileNa
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
     }
     FileBytes bytes;
-    if (Outcome read = readFile(fileName, vantrixFileReadBytes, bytes); !read) {
+    ScratchBuffer& buffer = perThread<ReadBuffer>().bytes;
+    if (Outcome read = readFile(fileName, vantrixFileReadBytes, bytes, buffer); !read) {
         return read;
     }
-    return decodeVantrixFile(state, bytes, check);
+    return decodeVantrixFile(state, bytes, check, buffer);
 }
 
 Outcome writeVantrixFile(const MachineState& state, const std::filesystem::path& outputName,

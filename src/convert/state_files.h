@@ -8,7 +8,7 @@
 #include "formats/cartridge.h"
 #include "formats/format_detection.h"
 #include "formats/vantrix_file.h"
-#include "formats/scratch_buffer.h"
+#include "state/scratch_buffer.h"
 #include "formats/vba_file.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "convert/state_files.h"
 #include "convert/state_loader.h"
 
-#include "formats/scratch_buffer.h"
+#include "state/scratch_buffer.h"
 
 #include <algorithm>
 #include "formats/vantrix_file.h"

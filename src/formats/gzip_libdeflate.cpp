@@ -4,7 +4,7 @@
 // image) goes to zlib, which names the fault as a streaming reader meets it, so the messages
 // stay the same either way.
 #include "formats/gzip.h"
-#include "formats/scratch_buffer.h"
+#include "state/scratch_buffer.h"
 #include "state/per_thread.h"
 
 #include <libdeflate.h>

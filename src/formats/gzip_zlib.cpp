@@ -1,6 +1,6 @@
 // The gzip seam on zlib alone: where libdeflate cannot be had (Windows builds).
 #include "formats/gzip.h"
-#include "formats/scratch_buffer.h"
+#include "state/scratch_buffer.h"
 #include "state/per_thread.h"
 
 #include <new>

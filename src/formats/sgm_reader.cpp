@@ -4,6 +4,7 @@
 #include "formats/timer_counts.h"
 #include "formats/vba_file.h"
 #include "state/per_thread.h"
+#include "state/scratch_buffer.h"
 
 #include <algorithm>
 #include <array>
@@ -69,7 +70,7 @@ private:
 // then view it, and takes the state's earlier image back, if it had one: a batch worker
 // swaps two images from file to file and allocates none.
 struct ReaderImage {
-    std::unique_ptr<std::uint8_t[]> image;
+    ScratchBuffer image;
 };
 
 std::string cutShortReason(std::size_t delivered, bool compressed)
@@ -166,13 +167,17 @@ Outcome decodeVbaFile(MachineState& state, FileBytes file, const TraceSink& trac
     }
     // Not zero-filled: the stream overwrites the layout whole before it is decoded, and only
     // the header is looked at otherwise.
-    std::unique_ptr<std::uint8_t[]>& spare = perThread<ReaderImage>().image;
-    if (!spare) {
-        // Left uninitialised, as make_unique_for_overwrite would (which not every library has).
-        spare.reset(new std::uint8_t[imageCapacity]);
-    }
-    const std::span<std::uint8_t> image(spare.get(), imageCapacity);
+    // The state's earlier image, taken back by an earlier read, may be a smaller one (a .sv0's).
+    ScratchBuffer& spare = perThread<ReaderImage>().image;
+    const std::span<std::uint8_t> image = spare.reserve(imageCapacity);
     Staged staged = stage(file, image);
+    // Every area a .sgm carries views the new image: none but the system ROM may still view
+    // the earlier one, which the thread takes back.
+    if (staged.outcome && !ownAreasNotCarried(state, [](const MemoryAreaRow& row) {
+            return row.area != &MachineState::systemRom;
+        })) {
+        staged.outcome = Outcome::failure(Failure::noMemoryAreas, "not enough memory");
+    }
     // The header as far as the stream delivered it (zeros otherwise), for the trace.
     std::fill(image.begin() + static_cast<std::ptrdiff_t>(std::min(staged.delivered, sgmHeaderBytes)),
               image.begin() + sgmHeaderBytes, std::uint8_t{0});
@@ -185,8 +190,7 @@ Outcome decodeVbaFile(MachineState& state, FileBytes file, const TraceSink& trac
     if (staged.outcome) {
         SgmDecoder decoder(image.first(sgmReadBytes));
         traverseSgmSharedPart(decoder, state, header);
-        // Every area that viewed the state's earlier image views this one now.
-        std::swap(state.areaImage, spare);
+        state.areaImage.swap(spare);
         takeTimerCountsFromVersion(state, header.version);
         // A file that ends right after the sound list leaves the sound-extra list as it was.
         if (staged.delivered >= sgmSoundExtraEnd) {

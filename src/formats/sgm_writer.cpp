@@ -1,5 +1,5 @@
 #include "formats/gzip.h"
-#include "formats/scratch_buffer.h"
+#include "state/scratch_buffer.h"
 #include "formats/sgm_layout.h"
 #include "formats/vba_file.h"
 #include "state/per_thread.h"

@@ -12,7 +12,11 @@ using MemoryMap = std::array<std::array<std::uint32_t, 2>, memoryMapEntries>;
 
 class Sv0Decoder {
 public:
-    explicit Sv0Decoder(std::span<const std::uint8_t> image) : in_(image) {}
+    // With `viewed`, the image itself: the areas then view their bytes there, uncopied.
+    explicit Sv0Decoder(std::span<const std::uint8_t> image, std::uint8_t* viewed = nullptr)
+        : in_(image), viewed_(viewed)
+    {
+    }
     void word(std::string_view, std::uint32_t& value) { value = in_.u32(); }
     void byte(std::string_view, std::uint8_t& value) { value = in_.u8(); }
     void onOffByte(std::string_view, std::uint8_t& value) { value = in_.u8(); }  // kept as stored
@@ -28,7 +32,15 @@ public:
     {
         in_.bytes(std::span(block).first(leading));
     }
-    void area(std::string_view, MemoryArea& area) { in_.bytes(area.bytes()); }
+    void area(std::string_view, MemoryArea& area)
+    {
+        if (viewed_ == nullptr) {
+            in_.bytes(area.bytes());
+            return;
+        }
+        area.view(viewed_ + in_.position());
+        in_.skip(area.size());
+    }
     void timerWords(std::string_view, std::array<std::uint32_t, timerCount>& second,
                     std::array<std::uint32_t, timerCount>& third)
     {
@@ -41,7 +53,14 @@ public:
 
 private:
     ByteReader in_;
+    std::uint8_t* viewed_;
 };
+
+// The areas a .sv0 carries: all but the pixel buffer and the system ROM.
+bool carriedBySv0(const MemoryAreaRow& row)
+{
+    return row.area != &MachineState::pixelBuffer && row.area != &MachineState::systemRom;
+}
 
 class Sv0Encoder {
 public:
@@ -85,6 +104,12 @@ private:
 
 Outcome decodeVantrixFile(MachineState& state, FileBytes file, ReadCheck check)
 {
+    ScratchBuffer none;
+    return decodeVantrixFile(state, file, check, none);
+}
+
+Outcome decodeVantrixFile(MachineState& state, FileBytes file, ReadCheck check, ScratchBuffer& owner)
+{
     if (!state.hasMemoryAreas()) {
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
     }
@@ -108,8 +133,16 @@ Outcome decodeVantrixFile(MachineState& state, FileBytes file, ReadCheck check)
             return plausible;
         }
     }
-    Sv0Decoder decoder(image);
+    // Handed over only when the bytes are the owner's from its start, and when no area that a
+    // .sv0 does not carry still views the state's earlier image (otherwise that area would
+    // lose its bytes); failing that, copied.
+    const bool handOver = owner.data() != nullptr && image.data() == owner.data() &&
+                          ownAreasNotCarried(state, carriedBySv0);
+    Sv0Decoder decoder(image, handOver ? owner.data() : nullptr);
     traverseSv0(decoder, state);
+    if (handOver) {
+        state.areaImage.swap(owner);
+    }
     return Outcome::success();
 }
 

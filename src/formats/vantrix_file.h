@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/scratch_buffer.h"
 #include "formats/encoded_file.h"
 #include "formats/file_bytes.h"
 #include "formats/state_plausibility.h"
@@ -16,6 +17,10 @@ namespace vantrixer {
 // unchanged. The memory map of the file is skipped. Traces nothing. With
 // ReadCheck::plausible a state that no emulator writes is refused the same way.
 Outcome decodeVantrixFile(MachineState& state, FileBytes file, ReadCheck check = ReadCheck::none);
+// The same, for bytes read into `owner` from its start: the state takes that buffer, its
+// memory areas viewing their bytes in it, and gives `owner` its earlier image (if any) instead
+// of copying the areas out.
+Outcome decodeVantrixFile(MachineState& state, FileBytes file, ReadCheck check, ScratchBuffer& owner);
 
 // How much of a file of `size` bytes the decoder looks at: none of one refused for its size.
 std::size_t vantrixFileReadBytes(std::uint64_t size, std::span<const std::uint8_t> start);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/memory_area.h"
+#include "state/scratch_buffer.h"
 
 #include <array>
 #include <cstddef>
@@ -136,9 +137,9 @@ struct MachineState {
     MemoryArea videoRam{videoRamSize};
     MemoryArea objectRam{objectRamSize};
     MemoryArea pixelBuffer{pixelBufferSize};
-    // The decoded file image that the areas a `.sgm` carries view once one has been read
-    // (a read hands its image over instead of copying the areas out of it).
-    std::unique_ptr<std::uint8_t[]> areaImage;
+    // The file image that the areas a read carried view (a read hands its image over instead
+    // of copying the areas out of it). Every area that views an image views this one.
+    ScratchBuffer areaImage;
 
     bool hasMemoryAreas() const;
 };
@@ -160,6 +161,22 @@ inline constexpr std::array<MemoryAreaRow, 8> memoryAreaRows{{
     {&MachineState::ioMemory, 4},
     {&MachineState::systemRom, 0},
 }};
+
+// Before a read hands over an image: every area that views the state's image but that the
+// read does not carry (`carried(row)` false) gets a block of its own with the same bytes, so
+// that the earlier image can be let go. False when memory runs out; the state's content is
+// the same either way.
+template <class Carried>
+bool ownAreasNotCarried(MachineState& state, Carried carried)
+{
+    for (const MemoryAreaRow& row : memoryAreaRows) {
+        MemoryArea& area = state.*row.area;
+        if (area.viewsImage() && !carried(row) && !area.makeOwn()) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Creates the eight memory areas, zero-filled, and records their addresses in the memory
 // map. False when memory runs out; no conversion may run on a state without its areas.

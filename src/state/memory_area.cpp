@@ -1,6 +1,7 @@
 #include "state/memory_area.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace vantrixer {
@@ -28,6 +29,18 @@ bool MemoryArea::create()
     owned_.reset(static_cast<std::uint8_t*>(std::calloc(size_, 1)));
     data_ = owned_.get();
     return data_ != nullptr;
+}
+
+bool MemoryArea::makeOwn()
+{
+    std::unique_ptr<std::uint8_t, Release> block(static_cast<std::uint8_t*>(std::malloc(size_)));
+    if (!block) {
+        return false;
+    }
+    std::memcpy(block.get(), data_, size_);
+    owned_ = std::move(block);
+    data_ = owned_.get();
+    return true;
 }
 
 void MemoryArea::view(std::uint8_t* bytes)

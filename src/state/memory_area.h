@@ -25,6 +25,11 @@ public:
     // The area's bytes become the size() bytes at `bytes`, which the caller keeps alive as
     // long as the area uses them; its own block, if it had one, is freed.
     void view(std::uint8_t* bytes);
+    // Whether its bytes are a place in an image (see `view`) rather than a block of its own.
+    bool viewsImage() const { return data_ != nullptr && !owned_; }
+    // Copies the bytes it views into a block of its own; false when the memory cannot be had
+    // (nothing changed then).
+    bool makeOwn();
     bool exists() const { return data_ != nullptr; }
     std::size_t size() const { return size_; }
 

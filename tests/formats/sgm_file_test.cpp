@@ -437,6 +437,48 @@ TEST_F(SgmFile, StatesReadInTurnOnOneThreadEachHoldTheirOwnFile)
     EXPECT_TRUE(lostByY.empty()) << lostByY.front();
 }
 
+TEST_F(SgmFile, AStateReadFromBothKindsInTurnKeepsTheAreasEachCarried)
+{
+    // A .sv0 carries every area but the pixel buffer and the system ROM; a .sgm every one but
+    // the system ROM. Each read hands its file's image to the state: an area the later file
+    // does not carry keeps the earlier file's bytes, also once another state on the same
+    // thread has been read.
+    const auto a = testing::variedState(31);
+    const auto b = testing::variedState(32);
+    const auto c = testing::variedState(33);
+    auto x = testing::freshState();
+    auto y = testing::freshState();
+    const auto fresh = testing::freshState();
+    ASSERT_TRUE(a && b && c && x && y && fresh);
+    const std::filesystem::path sgmA = write(*a, "a.sgm");
+    const std::filesystem::path sgmC = write(*c, "c.sgm");
+    const std::filesystem::path sv0B = dir / "b.sv0";
+    ASSERT_TRUE(writeVantrixFile(*b, sv0B, TraceSink()));
+
+    const auto expectAreas = [&](const MachineState& state, const MachineState& sv0Source,
+                                 const MachineState& pixelSource, const char* what) {
+        for (const MemoryAreaRow& row : memoryAreaRows) {
+            const MachineState& source = row.area == &MachineState::systemRom     ? *fresh
+                                         : row.area == &MachineState::pixelBuffer ? pixelSource
+                                                                                  : sv0Source;
+            const auto held = (state.*row.area).bytes();
+            const auto expected = (source.*row.area).bytes();
+            EXPECT_TRUE(std::equal(held.begin(), held.end(), expected.begin(), expected.end()))
+                << what << ": area with map entry " << row.memoryMapEntry;
+        }
+    };
+    ASSERT_TRUE(readVbaFile(*x, sgmA, TraceSink()));
+    ASSERT_TRUE(readVantrixFile(*x, sv0B));
+    expectAreas(*x, *b, *a, "x: .sgm then .sv0");
+    ASSERT_TRUE(readVbaFile(*y, sgmC, TraceSink()));
+    expectAreas(*y, *c, *c, "y: .sgm");
+    expectAreas(*x, *b, *a, "x after y was read");
+    ASSERT_TRUE(readVantrixFile(*y, sv0B));
+    ASSERT_TRUE(readVbaFile(*x, sgmC, TraceSink()));
+    expectAreas(*y, *b, *c, "y: .sgm then .sv0");
+    expectAreas(*x, *c, *c, "x: .sgm, .sv0, .sgm");
+}
+
 TEST_F(SgmFile, TraceLinesOfReadingAndWriting)
 {
     struct Case {
