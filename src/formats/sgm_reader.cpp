@@ -166,8 +166,8 @@ Outcome decodeVbaFile(MachineState& state, FileBytes file, const TraceSink& trac
         return Outcome::failure(Failure::noMemoryAreas, "the memory areas were not created");
     }
     // Not zero-filled: the stream overwrites the layout whole before it is decoded, and only
-    // the header is looked at otherwise.
-    // The state's earlier image, taken back by an earlier read, may be a smaller one (a .sv0's).
+    // the header is looked at otherwise. The thread's image may be a smaller one that an
+    // earlier read took back from a state (a .sv0's): then a larger one is made.
     ScratchBuffer& spare = perThread<ReaderImage>().image;
     const std::span<std::uint8_t> image = spare.reserve(imageCapacity);
     Staged staged = stage(file, image);
