@@ -4,8 +4,8 @@
 // image) goes to zlib, which names the fault as a streaming reader meets it, so the messages
 // stay the same either way.
 #include "formats/gzip.h"
-#include "state/scratch_buffer.h"
 #include "state/per_thread.h"
+#include "state/scratch_buffer.h"
 
 #include <libdeflate.h>
 #include <memory>

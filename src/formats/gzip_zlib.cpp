@@ -1,7 +1,7 @@
 // The gzip seam on zlib alone: where libdeflate cannot be had (Windows builds).
 #include "formats/gzip.h"
-#include "state/scratch_buffer.h"
 #include "state/per_thread.h"
+#include "state/scratch_buffer.h"
 
 #include <new>
 #include <zlib.h>

@@ -1,8 +1,8 @@
 #include "formats/gzip.h"
-#include "state/scratch_buffer.h"
 #include "formats/sgm_layout.h"
 #include "formats/vba_file.h"
 #include "state/per_thread.h"
+#include "state/scratch_buffer.h"
 
 #include <span>
 
