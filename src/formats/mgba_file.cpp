@@ -3,7 +3,7 @@
 #include "formats/gzip.h"
 #include "formats/little_endian.h"
 #include "formats/mgba_png.h"
-#include "formats/scratch_buffer.h"
+#include "state/scratch_buffer.h"
 #include "state/per_thread.h"
 
 #include <algorithm>
