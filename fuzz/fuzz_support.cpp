@@ -175,17 +175,4 @@ void mutateFields(std::span<std::uint8_t> image, std::span<const std::size_t> wo
     }
 }
 
-void mutateWindow(std::span<std::uint8_t> image, unsigned seed)
-{
-    if (image.empty()) {
-        return;
-    }
-    const std::size_t window = std::min<std::size_t>(image.size(), 64 << (seed % 6));
-    const std::size_t at = (std::size_t{seed} * 2'654'435'761u) % (image.size() - window + 1);
-    // LLVMFuzzerMutate may shrink the window: what it took away is filled with zeros, so the
-    // layout keeps its size and its offsets.
-    const std::size_t kept = LLVMFuzzerMutate(image.data() + at, window, window);
-    std::memset(image.data() + at + kept, 0, window - kept);
-}
-
 }  // namespace vantrixer::fuzzing

@@ -61,10 +61,6 @@ std::size_t deflateInto(std::span<const std::uint8_t> image, std::uint8_t* out, 
 // writes or to one just beside the list: the places are given as offsets into `image`.
 void mutateFields(std::span<std::uint8_t> image, std::span<const std::size_t> wordOffsets, unsigned seed);
 
-// libFuzzer's own byte mutation on a window of `image` chosen by `seed`, so that a large image
-// changes in a few places per input, as a damaged file does.
-void mutateWindow(std::span<std::uint8_t> image, unsigned seed);
-
 }  // namespace vantrixer::fuzzing
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);

@@ -11,7 +11,6 @@
 #include "formats/vantrix_file.h"
 #include "formats/vba_file.h"
 #include "fuzz_support.h"
-#include "sgm_fields.h"
 #include "state_sketch.h"
 #include "translate/translate.h"
 
@@ -48,12 +47,22 @@ std::span<const std::uint8_t> writtenSgm(const MachineState& state, bool packed)
     return bytes;
 }
 
+// A .sv0 written here, read into state `index` and seen from the VBA side.
+MachineState& readBackSv0(unsigned index, const std::vector<std::uint8_t>& bytes)
+{
+    MachineState& state = fuzzing::resetStateFor(index, StateFormat::vantrix);
+    if (!decodeVantrixFile(state, FileBytes::whole(bytes))) {
+        fuzzing::fail("a written .sv0 does not read back");
+    }
+    translateVantrixToVba(state, TraceSink());
+    return state;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    bool sketchedSgm = true;
-    const FileBytes input = fuzzing::stateFileFrom({data, size}, sketchedSgm).file;
+    const FileBytes input = fuzzing::stateFileFrom({data, size}).file;
     DetectedFormat detected;
     if (!detectStateFormat(input, detected)) {
         return 0;
@@ -70,11 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     encodedSv0(first, sv0Bytes);
 
     // .sv0 -> .sgm -> .sv0
-    MachineState& second = fuzzing::resetStateFor(1, StateFormat::vantrix);
-    if (!decodeVantrixFile(second, FileBytes::whole(sv0Bytes))) {
-        fuzzing::fail("a written .sv0 does not read back");
-    }
-    translateVantrixToVba(second, TraceSink());
+    MachineState& second = readBackSv0(1, sv0Bytes);
     const bool packed = fuzzing::oneIn({data, size}, 16, 2);
     const std::span<const std::uint8_t> sgmBytes = writtenSgm(second, packed);
     MachineState& third = fuzzing::resetStateFor(2, StateFormat::vba);
@@ -87,19 +92,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // which the first trip settles: from then on the trip changes nothing.
     translateVbaToVantrix(third);
     encodedSv0(third, sv0Bytes);
-    MachineState& fourth = fuzzing::resetStateFor(3, StateFormat::vantrix);
-    if (!decodeVantrixFile(fourth, FileBytes::whole(sv0Bytes))) {
-        fuzzing::fail("a written .sv0 does not read back");
-    }
-    translateVantrixToVba(fourth, TraceSink());
+    MachineState& fourth = readBackSv0(3, sv0Bytes);
     // The VBA view through a .sv0 keeps everything a .sv0 holds: compared field by field for
     // one input in four (the comparison costs more than the rest of the trip), and as the
     // whole .sv0 image for every input below.
-    const bool compareFields = fuzzing::oneIn({data, size}, 4, 3);
-    for (const FieldDifference& difference : compareFields ? differences(third, fourth) : std::vector<FieldDifference>{}) {
-        if (difference.inSv0) {
-            std::fprintf(stderr, "%s\n", describe(difference).c_str());
-            fuzzing::fail("a .sgm through a .sv0 lost a field that a .sv0 holds");
+    if (fuzzing::oneIn({data, size}, 4, 3)) {
+        for (const FieldDifference& difference : differences(third, fourth)) {
+            if (difference.inSv0) {
+                std::fprintf(stderr, "%s\n", describe(difference).c_str());
+                fuzzing::fail("a .sgm through a .sv0 lost a field that a .sv0 holds");
+            }
         }
     }
     translateVbaToVantrix(fourth);
@@ -120,7 +122,5 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
         data[0] = static_cast<std::uint8_t>(seed >> 8);
         return size;
     }
-    const bool sgm = size == 0 || (data[0] & 1) == 0;
-    return sgm ? fuzzing::mutateSketch(fuzzing::sgmSketch(), fuzzing::sgmFieldOffsets(), data, size, maxSize, seed, 1)
-               : fuzzing::mutateSketch(fuzzing::sv0Sketch(), fuzzing::sv0FieldOffsets(), data, size, maxSize, seed, 1);
+    return fuzzing::mutateStateSketch(data, size, maxSize, seed);
 }

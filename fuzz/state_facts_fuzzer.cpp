@@ -8,7 +8,6 @@
 #include "convert/state_loader.h"
 #include "formats/vantrix_file.h"
 #include "fuzz_support.h"
-#include "sgm_fields.h"
 #include "state_sketch.h"
 #include "translate/translate.h"
 
@@ -25,9 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         resetMachineState(*loaded.state);
     }
     // A first byte of 0xFF: the rest is an mGBA state as it is; else a sketched .sgm or .sv0.
-    bool sgm = true;
     const FileBytes input = size > 0 && data[0] == 0xFF ? FileBytes::whole({data + 1, size - 1})
-                                                        : fuzzing::stateFileFrom({data, size}, sgm).file;
+                                                        : fuzzing::stateFileFrom({data, size}).file;
     if (!detectStateFormat(input, loaded.detected)) {
         return 0;
     }
@@ -82,7 +80,5 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
     if (size > 0 && data[0] == 0xFF) {
         return LLVMFuzzerMutate(data + 1, size - 1, maxSize - 1) + 1;
     }
-    const bool sgm = size == 0 || (data[0] & 1) == 0;
-    return sgm ? fuzzing::mutateSketch(fuzzing::sgmSketch(), fuzzing::sgmFieldOffsets(), data, size, maxSize, seed, 1)
-               : fuzzing::mutateSketch(fuzzing::sv0Sketch(), fuzzing::sv0FieldOffsets(), data, size, maxSize, seed, 1);
+    return fuzzing::mutateStateSketch(data, size, maxSize, seed);
 }

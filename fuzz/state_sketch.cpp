@@ -3,6 +3,7 @@
 #include "formats/sgm_layout.h"
 #include "formats/sv0_layout.h"
 #include "fuzz_support.h"
+#include "sgm_fields.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,9 +123,9 @@ SketchedFile sv0FileFrom(std::span<const std::uint8_t> input)
     return sketched;
 }
 
-SketchedFile stateFileFrom(std::span<const std::uint8_t> input, bool& sgm)
+SketchedFile stateFileFrom(std::span<const std::uint8_t> input)
 {
-    sgm = input.empty() || (input[0] & 1) == 0;
+    const bool sgm = input.empty() || (input[0] & 1) == 0;
     const std::span<const std::uint8_t> sketch = input.empty() ? input : input.subspan(1);
     return sgm ? sgmFileFrom(sketch) : sv0FileFrom(sketch);
 }
@@ -155,6 +156,13 @@ std::size_t mutateSketch(const ImageSketch& sketch, std::span<const std::size_t>
     }
     mutateFields(body, offsets, seed / 16);
     return size;
+}
+
+std::size_t mutateStateSketch(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed)
+{
+    const bool sgm = size == 0 || (data[0] & 1) == 0;
+    return sgm ? mutateSketch(sgmSketch(), sgmFieldOffsets(), data, size, maxSize, seed, 1)
+               : mutateSketch(sv0Sketch(), sv0FieldOffsets(), data, size, maxSize, seed, 1);
 }
 
 }  // namespace vantrixer::fuzzing

@@ -36,7 +36,7 @@ SketchedFile sgmFileFrom(std::span<const std::uint8_t> sketch);
 SketchedFile sv0FileFrom(std::span<const std::uint8_t> sketch);
 
 // Either, by the input's first byte: even a `.sgm`, odd a `.sv0`; the rest is the sketch.
-SketchedFile stateFileFrom(std::span<const std::uint8_t> input, bool& sgm);
+SketchedFile stateFileFrom(std::span<const std::uint8_t> input);
 
 // A mutation of a sketch that begins `skip` bytes into `data`: most often libFuzzer's own;
 // else one of the words at `imageOffsets` (where the plausibility check and the
@@ -44,5 +44,9 @@ SketchedFile stateFileFrom(std::span<const std::uint8_t> input, bool& sgm);
 // changed. The sketch grows to its full length first when it is shorter.
 std::size_t mutateSketch(const ImageSketch& sketch, std::span<const std::size_t> imageOffsets, std::uint8_t* data,
                          std::size_t size, std::size_t maxSize, unsigned seed, std::size_t skip = 0);
+
+// mutateSketch on an input of stateFileFrom, with the fields of the format its first byte
+// picks.
+std::size_t mutateStateSketch(std::uint8_t* data, std::size_t size, std::size_t maxSize, unsigned seed);
 
 }  // namespace vantrixer::fuzzing
