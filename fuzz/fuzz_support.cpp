@@ -49,13 +49,18 @@ MachineState& resetStateFor(unsigned index, StateFormat format)
     if (fresh) {
         return state;
     }
+    resetFor(state, format);
+    return state;
+}
+
+void resetFor(MachineState& state, StateFormat format)
+{
     resetMachineFields(state);
     const auto zero = [](MemoryArea& area) { std::memset(area.bytes().data(), 0, area.bytes().size()); };
     zero(state.systemRom);  // in neither file
     if (format != StateFormat::vba) {
         zero(state.pixelBuffer);  // only a .sgm holds it
     }
-    return state;
 }
 
 const GameTitle& fuzzTitle()

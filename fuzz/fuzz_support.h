@@ -25,6 +25,8 @@ MachineState& resetState(unsigned index);
 // area whole, and after one that fails no target looks at the state, so the result is the
 // same, without the megabyte of zeros per input.
 MachineState& resetStateFor(unsigned index, StateFormat format);
+// The same for a state of the target's own.
+void resetFor(MachineState& state, StateFormat format);
 
 // The title a written `.sgm` gets.
 const GameTitle& fuzzTitle();

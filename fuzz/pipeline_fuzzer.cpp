@@ -1,9 +1,8 @@
 // The whole way a conversion goes, in memory, on files made from sketches (state_sketch.h):
-// detect, decode, translate, encode the other
-// format, decode that, translate back, encode and decode again. Whatever is read must come
-// back: a `.sv0` through a `.sgm` gives the same `.sv0` once the first trip has settled
-// what no emulator writes (a flag of 0x8F becomes 1), and a `.sgm` through a `.sv0` then
-// differs from itself only in what a `.sv0` does not hold.
+// detect, decode, translate, encode a .sv0, decode it to the VBA side (maybe through a written
+// .sgm), encode a .sv0 again, decode it and translate back. Whatever is read must come back
+// once the first trip has settled what no emulator writes: the VBA side through a `.sv0`
+// differs from itself only in what a `.sv0` does not hold, and gives the same `.sv0` again.
 #include "convert/state_diff.h"
 #include "formats/format_detection.h"
 #include "formats/sgm_layout.h"
@@ -22,19 +21,54 @@ using namespace vantrixer;
 
 namespace {
 
-std::vector<std::uint8_t>& encodedSv0(const MachineState& state, std::vector<std::uint8_t>& bytes)
+// The .sv0 written from `state`, in `buffer`.
+std::span<const std::uint8_t> encodedSv0(const MachineState& state, ScratchBuffer& buffer)
 {
     EncodedFile file;
     encodeVantrixFile(state, TraceSink(), file);
-    fuzzing::joinInto(file, bytes);
-    // The memory map holds this process's addresses, which differ between states.
-    std::memset(bytes.data() + sv0CoreOffsetMemoryMap, 0, sv0CoreBlockBytes - sv0CoreOffsetMemoryMap);
+    const std::span<std::uint8_t> bytes = buffer.reserve(file.size());
+    std::size_t at = 0;
+    for (const std::span<const std::uint8_t> piece : file.pieces()) {
+        std::memcpy(bytes.data() + at, piece.data(), piece.size());
+        at += piece.size();
+    }
     return bytes;
 }
 
-// The layout without gzip, which the reader takes as well: packing 700 KB per input would
-// cost the run most of its time, and the gzip seam has its own target. A written file in
-// gzip goes through the reader now and then all the same.
+// Where the .sv0 written from `state` first differs from `bytes` (their size when nowhere),
+// piece by piece: no second file is put together only to be compared.
+std::size_t firstDifference(const MachineState& state, std::span<const std::uint8_t> bytes)
+{
+    EncodedFile file;
+    encodeVantrixFile(state, TraceSink(), file);
+    if (file.size() != bytes.size()) {
+        return std::min<std::size_t>(file.size(), bytes.size());
+    }
+    std::size_t at = 0;
+    for (const std::span<const std::uint8_t> piece : file.pieces()) {
+        if (std::memcmp(piece.data(), bytes.data() + at, piece.size()) != 0) {
+            return at + static_cast<std::size_t>(
+                            std::mismatch(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at))
+                                .first -
+                            piece.begin());
+        }
+        at += piece.size();
+    }
+    return bytes.size();
+}
+
+// The .sv0 written from `state` must be `bytes`.
+void checkSame(const MachineState& state, std::span<const std::uint8_t> bytes)
+{
+    if (const std::size_t at = firstDifference(state, bytes); at != bytes.size()) {
+        std::fprintf(stderr, "first difference at offset %zu\n", at);
+        fuzzing::fail("a .sv0 through the VBA side came back different");
+    }
+}
+
+// The layout without gzip, which the reader takes as well: packing 700 KB at the writer's
+// level costs more than all the rest of a trip, and the gzip seam has its own target. A
+// written file in gzip goes through the reader now and then all the same.
 std::span<const std::uint8_t> writtenSgm(const MachineState& state, bool packed)
 {
     if (!packed) {
@@ -47,12 +81,29 @@ std::span<const std::uint8_t> writtenSgm(const MachineState& state, bool packed)
     return bytes;
 }
 
-// A .sv0 written here, read into state `index` and seen from the VBA side.
-MachineState& readBackSv0(unsigned index, const std::vector<std::uint8_t>& bytes)
+// The .sgm written from `state`, read into state 2.
+MachineState& throughSgm(const MachineState& state, std::span<const std::uint8_t> input)
+{
+    const bool packed = fuzzing::oneIn(input, 256, 2);
+    const std::span<const std::uint8_t> sgmBytes = writtenSgm(state, packed);
+    MachineState& read = fuzzing::resetStateFor(2, StateFormat::vba);
+    SgmFileInfo info;
+    if (!decodeVbaFile(read, FileBytes::whole(sgmBytes), TraceSink(), &info) || info.compressed != packed ||
+        info.checksumVerified != packed || info.version != sgmWrittenVersion || info.ignoredTrailingBytes != 0) {
+        fuzzing::fail("a written .sgm does not read back as a whole version 8 file");
+    }
+    return read;
+}
+
+// The .sv0 in `buffer`, read into state `index` and seen from the VBA side. The state takes
+// the buffer over as a file read does (its areas view the bytes) and leaves its earlier image
+// in `buffer`: no 430 KB of areas copied per read.
+MachineState& throughSv0(unsigned index, ScratchBuffer& buffer)
 {
     MachineState& state = fuzzing::resetStateFor(index, StateFormat::vantrix);
-    if (!decodeVantrixFile(state, FileBytes::whole(bytes))) {
-        fuzzing::fail("a written .sv0 does not read back");
+    const FileBytes file = FileBytes::whole({buffer.data(), sv0FileBytes});
+    if (!decodeVantrixFile(state, file, ReadCheck::none, buffer) || state.areaImage.data() != file.bytes.data()) {
+        fuzzing::fail("a written .sv0 does not read back into its own bytes");
     }
     translateVantrixToVba(state, TraceSink());
     return state;
@@ -62,7 +113,8 @@ MachineState& readBackSv0(unsigned index, const std::vector<std::uint8_t>& bytes
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const FileBytes input = fuzzing::stateFileFrom({data, size}).file;
+    const std::span<const std::uint8_t> whole(data, size);
+    const FileBytes input = fuzzing::stateFileFrom(whole).file;
     DetectedFormat detected;
     if (!detectStateFormat(input, detected)) {
         return 0;
@@ -72,45 +124,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!(sgm ? decodeVbaFile(first, input, TraceSink()) : decodeVantrixFile(first, input))) {
         return 0;
     }
-    static std::vector<std::uint8_t> sv0Bytes, sv0Again;
+    // The trip checked below starts from a VBA side that a .sv0 of ours gave: what a file
+    // holds as no emulator writes it (an on/off byte of 0x55, a next-instruction address) is
+    // settled by that first trip and would not come back. For one input in four that side
+    // goes through a written .sgm as well.
     if (sgm) {
         translateVbaToVantrix(first);
     }
-    encodedSv0(first, sv0Bytes);
-
-    // .sv0 -> .sgm -> .sv0
-    MachineState& second = readBackSv0(1, sv0Bytes);
-    const bool packed = fuzzing::oneIn({data, size}, 16, 2);
-    const std::span<const std::uint8_t> sgmBytes = writtenSgm(second, packed);
-    MachineState& third = fuzzing::resetStateFor(2, StateFormat::vba);
-    SgmFileInfo info;
-    if (!decodeVbaFile(third, FileBytes::whole(sgmBytes), TraceSink(), &info) || info.compressed != packed ||
-        info.checksumVerified != packed || info.version != sgmWrittenVersion || info.ignoredTrailingBytes != 0) {
-        fuzzing::fail("a written .sgm does not read back as a whole version 8 file");
+    static ScratchBuffer sv0Buffer;
+    encodedSv0(first, sv0Buffer);
+    MachineState* vbaSide = &throughSv0(1, sv0Buffer);
+    if (fuzzing::oneIn(whole, 4, 6)) {
+        vbaSide = &throughSgm(*vbaSide, whole);
     }
-    // A .sv0 may hold what no emulator writes (the upper half of a 16-bit register's word),
-    // which the first trip settles: from then on the trip changes nothing.
-    translateVbaToVantrix(third);
-    encodedSv0(third, sv0Bytes);
-    MachineState& fourth = readBackSv0(3, sv0Bytes);
+    translateVbaToVantrix(*vbaSide);
+    encodedSv0(*vbaSide, sv0Buffer);
+    MachineState& back = throughSv0(3, sv0Buffer);
     // The VBA view through a .sv0 keeps everything a .sv0 holds: compared field by field for
     // one input in four (the comparison costs more than the rest of the trip), and as the
     // whole .sv0 image for every input below.
-    if (fuzzing::oneIn({data, size}, 4, 3)) {
-        for (const FieldDifference& difference : differences(third, fourth)) {
+    if (fuzzing::oneIn(whole, 4, 3)) {
+        for (const FieldDifference& difference : differences(*vbaSide, back)) {
             if (difference.inSv0) {
                 std::fprintf(stderr, "%s\n", describe(difference).c_str());
                 fuzzing::fail("a .sgm through a .sv0 lost a field that a .sv0 holds");
             }
         }
     }
-    translateVbaToVantrix(fourth);
-    if (encodedSv0(fourth, sv0Again) != sv0Bytes) {
-        const auto [at, _] = std::mismatch(sv0Bytes.begin(), sv0Bytes.end(), sv0Again.begin());
-        std::fprintf(stderr, "first difference at offset %zu: 0x%02X, then 0x%02X\n",
-                     static_cast<std::size_t>(at - sv0Bytes.begin()), *at, sv0Again[at - sv0Bytes.begin()]);
-        fuzzing::fail("a .sv0 through a .sgm came back different");
-    }
+    // The bytes it was read from are its image now, which no VBA-side translation writes to.
+    translateVbaToVantrix(back);
+    checkSame(back, {back.areaImage.data(), sv0FileBytes});
     return 0;
 }
 

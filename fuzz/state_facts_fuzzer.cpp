@@ -18,16 +18,19 @@ using namespace vantrixer;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static LoadedState loaded;
-    if (!loaded.state) {
-        loaded.state = makeMachineState();
-    } else {
-        resetMachineState(*loaded.state);
-    }
     // A first byte of 0xFF: the rest is an mGBA state as it is; else a sketched .sgm or .sv0.
     const FileBytes input = size > 0 && data[0] == 0xFF ? FileBytes::whole({data + 1, size - 1})
                                                         : fuzzing::stateFileFrom({data, size}).file;
     if (!detectStateFormat(input, loaded.detected)) {
         return 0;
+    }
+    if (!loaded.state) {
+        loaded.state = makeMachineState();
+        if (!loaded.state) {
+            fuzzing::fail("cannot create a machine state");
+        }
+    } else {
+        fuzzing::resetFor(*loaded.state, loaded.detected.format);
     }
     loaded.sgm = {};
     if (loaded.isMgba()) {
@@ -45,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         translateVantrixToVba(*loaded.state, TraceSink());
     }
-    // The frame is the picture target's work: drawn here for one input in 64, the others
-    // show a forced blank, which leaves every other fact as it is.
-    if (!fuzzing::oneIn({data, size}, 64, 4)) {
+    // The frame is the picture target's work: drawn here for one input in 256 (a whole frame
+    // costs as much as a hundred inputs), the others show a forced blank, which leaves every
+    // other fact as it is.
+    if (!fuzzing::oneIn({data, size}, 256, 4)) {
         loaded.state->ioRegs[0] |= 0x80;
     }
     const StateFacts facts = factsOf(loaded);
@@ -58,13 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (save && save.bytes.empty()) {
         fuzzing::fail("a battery save of no bytes");
     }
-    // What `diff` says against the initial state, for one input in four: counting the
-    // differing bytes of every area costs more than all the rest.
+    // What `diff` says against the initial state, for one input in sixteen: counting the
+    // differing bytes of every area and naming them costs more than all the rest.
     static const std::unique_ptr<MachineState> initial = makeMachineState();
     if (!initial) {
         fuzzing::fail("cannot create a machine state");
     }
-    if (fuzzing::oneIn({data, size}, 4, 5)) {
+    if (fuzzing::oneIn({data, size}, 16, 5)) {
         for (const FieldDifference& difference : differences(*initial, *loaded.state)) {
             if (describe(difference).empty()) {
                 fuzzing::fail("a difference described by nothing");

@@ -33,6 +33,18 @@ std::size_t packInto(std::span<const std::uint8_t> content, std::span<std::uint8
     return size;
 }
 
+// An image that begins with gzip's magic is told by content as a gzip .sgm and inflated:
+// garbage that zlib may inflate for a megabyte. The fuzzer learns the magic from the
+// detection's comparison and would fill the corpus with such inputs (a .sv0 sketch as much as
+// a stored .sgm layout), so they too are one in 32.
+void keepGzipMagicRarely(ImageSketch& sketch, const ExpandedImage& expanded, std::span<const std::uint8_t> input)
+{
+    if (expanded.image.size() >= 2 && expanded.image[0] == gzipId1 && expanded.image[1] == gzipId2 &&
+        !oneIn(input, 32, 5)) {
+        sketch.overwriteByte(1, gzipId2 ^ 1);
+    }
+}
+
 }  // namespace
 
 ImageSketch& sgmSketch()
@@ -56,13 +68,7 @@ SketchedFile sgmFileFrom(std::span<const std::uint8_t> input)
 
     std::span<const std::uint8_t> file;
     if (!oneIn(input, 32, 1)) {
-        // A stored layout whose version begins with gzip's magic is read as gzip: garbage
-        // that zlib may inflate for a megabyte. The fuzzer learns the magic from the reader's
-        // comparison and would fill the corpus with such inputs, so they too are one in 32.
-        if (expanded.image.size() >= 2 && expanded.image[0] == gzipId1 && expanded.image[1] == gzipId2 &&
-            !oneIn(input, 32, 5)) {
-            sgmSketch().overwriteByte(1, gzipId2 ^ 1);
-        }
+        keepGzipMagicRarely(sgmSketch(), expanded, input);
         switch (how) {
         case 1:
             file = expanded.image.first(expanded.cut);
@@ -106,6 +112,7 @@ SketchedFile sgmFileFrom(std::span<const std::uint8_t> input)
 SketchedFile sv0FileFrom(std::span<const std::uint8_t> input)
 {
     const ExpandedImage expanded = sv0Sketch().expand(input);
+    keepGzipMagicRarely(sv0Sketch(), expanded, input);
     SketchedFile sketched;
     sketched.checked = (expanded.mode & 1) != 0;
     switch ((expanded.mode >> 1) & 3) {
