@@ -123,10 +123,10 @@ void fillRepeated(std::span<std::uint8_t> area, std::span<const std::uint8_t> pa
     }
 }
 
-bool oneIn(std::span<const std::uint8_t> input, unsigned n, unsigned salt)
+bool oneIn(std::uint64_t hash, unsigned n, unsigned salt)
 {
     // Each path its own part of the hash: the salt picks how far it is turned.
-    return std::rotr(inputHash(input), static_cast<int>(salt % 8) * 8) % n == 0;
+    return std::rotr(hash, static_cast<int>(salt % 8) * 8) % n == 0;
 }
 
 void fail(const char* what)

@@ -41,11 +41,11 @@ std::uint64_t inputHash(std::span<const std::uint8_t> input);
 // memcpy calls rather than a loop over every byte.
 void fillRepeated(std::span<std::uint8_t> area, std::span<const std::uint8_t> pattern);
 
-// Whether `input` is one of the `n` in `n` that take a costly path (`salt` tells the paths
-// apart). Chosen by a hash of the whole input, not by one of its bytes: a mutation changes it,
-// so the children of an input that took the path seldom take it too, and the costly inputs
-// stay as rare in a grown corpus as in the seeds.
-bool oneIn(std::span<const std::uint8_t> input, unsigned n, unsigned salt);
+// Whether the input of `hash` (inputHash, made once per input) is one of the `n` in `n` that
+// take a costly path (`salt` tells the paths apart). Chosen by a hash of the whole input, not
+// by one of its bytes: a mutation changes it, so the children of an input that took the path
+// seldom take it too, and the costly inputs stay as rare in a grown corpus as in the seeds.
+bool oneIn(std::uint64_t hash, unsigned n, unsigned salt);
 
 // Stops the run with a message: an invariant of the library does not hold for this input.
 [[noreturn]] void fail(const char* what);

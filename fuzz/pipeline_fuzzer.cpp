@@ -82,9 +82,9 @@ std::span<const std::uint8_t> writtenSgm(const MachineState& state, bool packed)
 }
 
 // The .sgm written from `state`, read into state 2.
-MachineState& throughSgm(const MachineState& state, std::span<const std::uint8_t> input)
+MachineState& throughSgm(const MachineState& state, std::uint64_t hash)
 {
-    const bool packed = fuzzing::oneIn(input, 256, 2);
+    const bool packed = fuzzing::oneIn(hash, 256, 2);
     const std::span<const std::uint8_t> sgmBytes = writtenSgm(state, packed);
     MachineState& read = fuzzing::resetStateFor(2, StateFormat::vba);
     SgmFileInfo info;
@@ -115,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const std::uint8_t> whole(data, size);
     const FileBytes input = fuzzing::stateFileFrom(whole).file;
+    const std::uint64_t hash = fuzzing::inputHash(whole);
     DetectedFormat detected;
     if (!detectStateFormat(input, detected)) {
         return 0;
@@ -134,8 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ScratchBuffer sv0Buffer;
     encodedSv0(first, sv0Buffer);
     MachineState* vbaSide = &throughSv0(1, sv0Buffer);
-    if (fuzzing::oneIn(whole, 4, 6)) {
-        vbaSide = &throughSgm(*vbaSide, whole);
+    if (fuzzing::oneIn(hash, 4, 6)) {
+        vbaSide = &throughSgm(*vbaSide, hash);
     }
     translateVbaToVantrix(*vbaSide);
     encodedSv0(*vbaSide, sv0Buffer);
@@ -143,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The VBA view through a .sv0 keeps everything a .sv0 holds: compared field by field for
     // one input in four (the comparison costs more than the rest of the trip), and as the
     // whole .sv0 image for every input below.
-    if (fuzzing::oneIn(whole, 4, 3)) {
+    if (fuzzing::oneIn(hash, 4, 3)) {
         for (const FieldDifference& difference : differences(*vbaSide, back)) {
             if (difference.inSv0) {
                 std::fprintf(stderr, "%s\n", describe(difference).c_str());

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!detectStateFormat(input, loaded.detected)) {
         return 0;
     }
+    const std::uint64_t hash = fuzzing::inputHash({data, size});
     if (!loaded.state) {
         loaded.state = makeMachineState();
         if (!loaded.state) {
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The frame is the picture target's work: drawn here for one input in 256 (a whole frame
     // costs as much as a hundred inputs), the others show a forced blank, which leaves every
     // other fact as it is.
-    if (!fuzzing::oneIn({data, size}, 256, 4)) {
+    if (!fuzzing::oneIn(hash, 256, 4)) {
         loaded.state->ioRegs[0] |= 0x80;
     }
     const StateFacts facts = factsOf(loaded);
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!initial) {
         fuzzing::fail("cannot create a machine state");
     }
-    if (fuzzing::oneIn({data, size}, 16, 5)) {
+    if (fuzzing::oneIn(hash, 16, 5)) {
         for (const FieldDifference& difference : differences(*initial, *loaded.state)) {
             if (describe(difference).empty()) {
                 fuzzing::fail("a difference described by nothing");

@@ -37,10 +37,10 @@ std::size_t packInto(std::span<const std::uint8_t> content, std::span<std::uint8
 // garbage that zlib may inflate for a megabyte. The fuzzer learns the magic from the
 // detection's comparison and would fill the corpus with such inputs (a .sv0 sketch as much as
 // a stored .sgm layout), so they too are one in 32.
-void keepGzipMagicRarely(ImageSketch& sketch, const ExpandedImage& expanded, std::span<const std::uint8_t> input)
+void keepGzipMagicRarely(ImageSketch& sketch, const ExpandedImage& expanded, std::uint64_t hash)
 {
     if (expanded.image.size() >= 2 && expanded.image[0] == gzipId1 && expanded.image[1] == gzipId2 &&
-        !oneIn(input, 32, 5)) {
+        !oneIn(hash, 32, 5)) {
         sketch.overwriteByte(1, gzipId2 ^ 1);
     }
 }
@@ -67,8 +67,9 @@ SketchedFile sgmFileFrom(std::span<const std::uint8_t> input)
     const unsigned how = (expanded.mode >> 1) & 3;
 
     std::span<const std::uint8_t> file;
-    if (!oneIn(input, 32, 1)) {
-        keepGzipMagicRarely(sgmSketch(), expanded, input);
+    const std::uint64_t hash = inputHash(input);
+    if (!oneIn(hash, 32, 1)) {
+        keepGzipMagicRarely(sgmSketch(), expanded, hash);
         switch (how) {
         case 1:
             file = expanded.image.first(expanded.cut);
@@ -112,7 +113,7 @@ SketchedFile sgmFileFrom(std::span<const std::uint8_t> input)
 SketchedFile sv0FileFrom(std::span<const std::uint8_t> input)
 {
     const ExpandedImage expanded = sv0Sketch().expand(input);
-    keepGzipMagicRarely(sv0Sketch(), expanded, input);
+    keepGzipMagicRarely(sv0Sketch(), expanded, inputHash(input));
     SketchedFile sketched;
     sketched.checked = (expanded.mode & 1) != 0;
     switch ((expanded.mode >> 1) & 3) {

@@ -183,7 +183,11 @@ void renderLines(const MachineState& state, ScreenLines lines, Frame& frame)
     frame.forcedBlank = regs.forcedBlank;
     frame.shownLayers = 0;
     if (regs.forcedBlank) {
-        std::fill(band.begin(), band.end(), white);
+        // One white line, then block copies of it rather than a store per pixel.
+        std::fill_n(band.begin(), std::min(band.size(), std::size_t{screenWidth}), white);
+        for (std::size_t done = screenWidth; done < band.size(); done += screenWidth) {
+            std::copy_n(band.begin(), screenWidth, band.begin() + static_cast<std::ptrdiff_t>(done));
+        }
         return;
     }
     const VideoMemory memory(state);
