@@ -40,12 +40,15 @@ for ((i = 1; i <= files; i++)); do
 done
 
 to_sv0() { "$bench_cli" to-sv0 -q -f -j "$1" --out-dir out-sv0 sgm/*.sgm; }
-to_sgm() { "$bench_cli" to-sgm -q -f -j "$1" --rom game.gba --out-dir out-sgm sv0/*.sv0; }
+# The .sgm outputs are not named after the cartridge, so each draws a warning that the VBA
+# emulator will not find it: kept out of the report, shown only when a run fails.
+quietly() { "$@" 2>>warnings.log || { tail -n 5 warnings.log >&2; return 1; }; }
+to_sgm() { quietly "$bench_cli" to-sgm -q -f -j "$1" --rom game.gba --out-dir out-sgm sv0/*.sv0; }
 preview() { "$bench_cli" preview -q -f -j "$1" --out-dir out-png sgm/*.sgm; }
 # The same files split evenly over N processes of one thread each.
 share() { echo $(((files + $1 - 1) / $1)); }
 split_sv0() { printf '%s\n' sgm/*.sgm | xargs -P "$1" -n "$(share "$1")" "$bench_cli" to-sv0 -q -f -j 1 --out-dir out-sv0; }
-split_sgm() { printf '%s\n' sv0/*.sv0 | xargs -P "$1" -n "$(share "$1")" "$bench_cli" to-sgm -q -f -j 1 --rom game.gba --out-dir out-sgm; }
+split_sgm() { printf '%s\n' sv0/*.sv0 | quietly xargs -P "$1" -n "$(share "$1")" "$bench_cli" to-sgm -q -f -j 1 --rom game.gba --out-dir out-sgm; }
 inflate_floor() { printf '%s\n' sgm/*.sgm | xargs -P "$1" -n "$(share "$1")" "$bench_floor" inflate; }
 deflate_floor() { xargs -P "$1" -n "$(share "$1")" "$bench_floor" deflate game.raw < floor-outputs; }
 disk_floor() { xargs -P "$1" -I '{}' dd if=game.sv0 of='{}' bs=1M conv=fsync status=none < disk-outputs; }
