@@ -54,6 +54,7 @@ MachineState& resetStateFor(unsigned index, StateFormat format)
     zero(state.systemRom);  // in neither file
     if (format != StateFormat::vba) {
         zero(state.pixelBuffer);  // only a .sgm holds it
+        zero(state.flashData);    // and the whole of the flash memory
     }
     return state;
 }

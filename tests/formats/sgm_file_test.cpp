@@ -198,8 +198,8 @@ TEST_F(SgmFile, WrittenImageHoldsEachFieldAtItsOffset)
     s.eepromWord0 = 0xCAFEBABE;
     s.eepromData[0] = 0x77;
     s.eepromBlock6[15] = 0x78;
-    s.flashData[0] = 0x66;
-    s.flashData[131'071] = 0x65;
+    s.flashData.bytes()[0] = 0x66;
+    s.flashData.bytes()[131'071] = 0x65;
     s.directSoundAOn = 5;
     s.directSoundATimer = 0x12345678;
     s.soundBlock70[0] = 0x99;
@@ -439,10 +439,10 @@ TEST_F(SgmFile, StatesReadInTurnOnOneThreadEachHoldTheirOwnFile)
 
 TEST_F(SgmFile, AStateReadFromBothKindsInTurnKeepsTheAreasEachCarried)
 {
-    // A .sv0 carries every area but the pixel buffer and the system ROM; a .sgm every one but
-    // the system ROM. Each read hands its file's image to the state: an area the later file
-    // does not carry keeps the earlier file's bytes, also once another state on the same
-    // thread has been read.
+    // A .sv0 carries every area but the pixel buffer and the system ROM, and the first half of
+    // the flash memory; a .sgm every one but the system ROM. Each read hands its file's image
+    // to the state: what the later file does not carry keeps the earlier file's bytes, also
+    // once another state on the same thread has been read.
     const auto a = testing::variedState(31);
     const auto b = testing::variedState(32);
     const auto c = testing::variedState(33);
@@ -463,8 +463,14 @@ TEST_F(SgmFile, AStateReadFromBothKindsInTurnKeepsTheAreasEachCarried)
                                                                                   : sv0Source;
             const auto held = (state.*row.area).bytes();
             const auto expected = (source.*row.area).bytes();
-            EXPECT_TRUE(std::equal(held.begin(), held.end(), expected.begin(), expected.end()))
-                << what << ": area with map entry " << row.memoryMapEntry;
+            // Of the flash memory only the first half comes from the .sv0.
+            const std::size_t fromSource = row.area == &MachineState::flashData ? 65'536 : held.size();
+            const auto rest = (pixelSource.*row.area).bytes().subspan(fromSource);
+            EXPECT_TRUE(std::equal(held.begin(), held.begin() + static_cast<long>(fromSource), expected.begin(),
+                                   expected.begin() + static_cast<long>(fromSource)) &&
+                        std::ranges::equal(held.subspan(fromSource), rest))
+                << what << ": area with map entry " << row.memoryMapEntry
+                << (row.area == &MachineState::flashData ? " (the flash memory)" : "");
         }
     };
     ASSERT_TRUE(readVbaFile(*x, sgmA, TraceSink()));
@@ -474,6 +480,7 @@ TEST_F(SgmFile, AStateReadFromBothKindsInTurnKeepsTheAreasEachCarried)
     expectAreas(*y, *c, *c, "y: .sgm");
     expectAreas(*x, *b, *a, "x after y was read");
     ASSERT_TRUE(readVantrixFile(*y, sv0B));
+    expectAreas(*x, *b, *a, "x after y was read from both");
     ASSERT_TRUE(readVbaFile(*x, sgmC, TraceSink()));
     expectAreas(*y, *b, *c, "y: .sgm then .sv0");
     expectAreas(*x, *c, *c, "x: .sgm, .sv0, .sgm");

@@ -44,7 +44,7 @@ TEST(MachineState, StartsWithTheSpecifiedNonZeroValuesOnly)
     EXPECT_EQ(state->nextPc, 0u);
     EXPECT_EQ(state->core.psrFlags, 0u);
     EXPECT_TRUE(allZero(state->eepromData));
-    EXPECT_TRUE(allZero(state->flashData));
+    EXPECT_TRUE(allZero(state->flashData.bytes()));
     EXPECT_TRUE(allZero(state->core.opaqueState));
     for (const MemoryArea* area : {&state->systemRom, &state->workRam, &state->internalRam, &state->ioMemory,
                                    &state->paletteRam, &state->videoRam, &state->objectRam, &state->pixelBuffer}) {
