@@ -140,10 +140,17 @@ struct MachineState {
     MemoryArea objectRam{objectRamSize};
     MemoryArea pixelBuffer{pixelBufferSize};
     // The file image that the areas a read carried view (a read hands its image over instead
-    // of copying the areas out of it). Every area that views an image views this one.
+    // of copying the areas out of it). Every area that views a read's image views this one.
     ScratchBuffer areaImage;
+    // One zero-filled block for every area at once, which createMemoryAreas makes and each
+    // area views until a read gives it other bytes: the blocks of the areas a read carries
+    // would be freed unused, and what a read does not carry stays here. Kept as long as the
+    // state.
+    MemoryArea firstImage{0};
 
     bool hasMemoryAreas() const;
+    // Whether `area` views a place in areaImage.
+    bool viewsAreaImage(const MemoryArea& area) const;
 };
 
 // Every memory area of the state, once: in the order the emulator's own start-up allocates
@@ -175,14 +182,14 @@ bool ownAreasNotCarried(MachineState& state, Carried carried)
 {
     for (const MemoryAreaRow& row : memoryAreaRows) {
         MemoryArea& area = state.*row.area;
-        if (area.viewsImage() && !carried(row) && !area.makeOwn()) {
+        if (state.viewsAreaImage(area) && !carried(row) && !area.makeOwn()) {
             return false;
         }
     }
     return true;
 }
 
-// Creates the memory areas, zero-filled, and records their addresses in the memory
+// Creates the memory areas, zero-filled (views of firstImage), and records their addresses in the memory
 // map. False when memory runs out; no conversion may run on a state without its areas.
 bool createMemoryAreas(MachineState& state);
 
