@@ -90,7 +90,7 @@ std::unique_ptr<MachineState> makeMachineState()
 
 void resetMachineFields(MachineState& state)
 {
-    // 22 KB on the stack, which a thread's 8 MiB takes easily; on the heap it would be the
+    // 18 KB on the stack, which a thread's 8 MiB takes easily; on the heap it would be the
     // allocation per conversion that this function exists to avoid.
     MachineState fresh;
     for (const MemoryAreaRow& row : memoryAreaRows) {
