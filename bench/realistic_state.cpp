@@ -123,8 +123,8 @@ std::unique_ptr<MachineState> realisticState(std::uint32_t seed)
     fillWithBlocks(state->ioMemory.bytes(), random, 4, 16, 0.60, 0.05);
 
     // An erased flash chip (0xFF) with the game's save records at its start.
-    std::fill(state->flashData.begin(), state->flashData.end(), std::uint8_t{0xFF});
-    fillWithRecords(std::span(state->flashData).first(6'000), random, 0.01);
+    std::fill(state->flashData.bytes().begin(), state->flashData.bytes().end(), std::uint8_t{0xFF});
+    fillWithRecords(state->flashData.bytes().first(6'000), random, 0.01);
     fillWithBlocks(state->soundBlock69, random, 2, 64, 0.0, 0.3);
     fillWithBlocks(state->soundBlock70, random, 2, 64, 0.0, 0.3);
 

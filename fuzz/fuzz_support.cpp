@@ -60,6 +60,7 @@ void resetFor(MachineState& state, StateFormat format)
     zero(state.systemRom);  // in neither file
     if (format != StateFormat::vba) {
         zero(state.pixelBuffer);  // only a .sgm holds it
+        zero(state.flashData);    // and the whole of the flash memory
     }
 }
 

@@ -164,7 +164,7 @@ BatterySave batterySave(const LoadedState& loaded, const SaveRequest& request)
         if (request.size && !fits(sramSizes, *request.size)) {
             return refused(sizesText("an", *memory, sramSizes, *request.size));
         }
-        save.bytes = std::span(state.flashData).first(request.size.value_or(sramBytes));
+        save.bytes = state.flashData.bytes().first(request.size.value_or(sramBytes));
         break;
     case SaveMemory::flash:
         if (request.size) {
@@ -183,7 +183,7 @@ BatterySave batterySave(const LoadedState& loaded, const SaveRequest& request)
         if (size == 0) {
             return refused("the state gives its flash memory a size of 0 bytes");
         }
-        save.bytes = std::span(state.flashData).first(std::min(size, state.flashData.size()));
+        save.bytes = state.flashData.bytes().first(std::min(size, state.flashData.size()));
         break;
     }
     return save;

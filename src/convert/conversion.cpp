@@ -554,7 +554,7 @@ std::vector<ConversionWarning> sv0CarryWarnings(const MachineState& state, const
 {
     std::vector<ConversionWarning> warnings;
     if (state.flashSize == largeFlashSize &&
-        !isBlank(std::span(state.flashData).subspan(carriedFlashBytes))) {
+        !isBlank(state.flashData.bytes().subspan(carriedFlashBytes))) {
         warnings.push_back({ConversionWarning::Kind::flashSecondHalfDropped,
                             source + ": the second half of this game's 128 KiB flash save holds data "
                                      "that a .sv0 file cannot carry; keep the .sgm file"});

@@ -86,7 +86,7 @@ void splitFlashData(std::vector<NamedField>& fields, const MachineState& state)
     if (flash == fields.end()) {
         return;
     }
-    const std::span<const std::uint8_t> bytes(state.flashData);
+    const std::span<const std::uint8_t> bytes = state.flashData.bytes();
     *flash = {"flashData", bytes.first(sv0FlashBytes), true};
     fields.insert(std::next(flash), {"flashData 2nd half", bytes.subspan(sv0FlashBytes), false, sv0FlashBytes});
 }

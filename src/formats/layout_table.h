@@ -74,6 +74,13 @@ public:
     template <class List, class State>
     constexpr void list(std::string_view name, const List&, const State&) { step(name, sizeOf(name)); }
     constexpr void area(std::string_view name, const AreaShape& area) { step(name, area.bytes); }
+    constexpr void area(std::string_view name, const AreaShape& area, std::size_t leading)
+    {
+        if (leading > area.bytes) {
+            throw "a traversal takes more of an area than it has";
+        }
+        step(name, leading);
+    }
     constexpr void zeros(std::string_view name, std::size_t count) { step(name, count); }
 
     std::size_t position = 0;

@@ -50,7 +50,8 @@ public:
         }
     }
     void zeroWord(std::string_view) { in_.skip(4); }
-    void list(std::string_view, const VarList& list, MachineState& state) { readVarList(in_, list, state); }
+    // The areas in a list (the flash memory) view the image as the others do.
+    void list(std::string_view, const VarList& list, MachineState& state) { readVarList(in_, list, state, image_); }
     void flagWord(std::string_view, std::uint8_t& flag) { flag = in_.u32() != 0 ? 1 : 0; }
     // Not copied: the area views its bytes where they lie, and the state takes the image.
     void area(std::string_view, MemoryArea& area)

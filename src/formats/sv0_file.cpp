@@ -32,6 +32,8 @@ public:
     {
         in_.bytes(std::span(block).first(leading));
     }
+    // Only the leading part: copied, the rest of the area stays as it was.
+    void area(std::string_view, MemoryArea& area, std::size_t leading) { in_.bytes(area.bytes().first(leading)); }
     void area(std::string_view, MemoryArea& area)
     {
         if (viewed_ == nullptr) {
@@ -56,10 +58,12 @@ private:
     std::uint8_t* viewed_;
 };
 
-// The areas a .sv0 carries: all but the pixel buffer and the system ROM.
+// The areas a .sv0 carries whole: all but the pixel buffer, the system ROM and the flash
+// memory, of which it holds only the first half.
 bool carriedBySv0(const MemoryAreaRow& row)
 {
-    return row.area != &MachineState::pixelBuffer && row.area != &MachineState::systemRom;
+    return row.area != &MachineState::pixelBuffer && row.area != &MachineState::systemRom &&
+           row.area != &MachineState::flashData;
 }
 
 class Sv0Encoder {
@@ -81,6 +85,10 @@ public:
         file_.add(std::span(block).first(leading));
     }
     void area(std::string_view, const MemoryArea& area) { file_.add(area.bytes()); }
+    void area(std::string_view, const MemoryArea& area, std::size_t leading)
+    {
+        file_.add(area.bytes().first(leading));
+    }
     void timerWords(std::string_view name, const std::array<std::uint32_t, timerCount>& second,
                     const std::array<std::uint32_t, timerCount>& third)
     {

@@ -119,7 +119,7 @@ constexpr void traverseSv0(Io& io, State& state)
     io.area("paletteRam", state.paletteRam);
     io.area("videoRam", state.videoRam);
     io.area("objectRam", state.objectRam);
-    io.bytes("flashData", state.flashData, sv0FlashBytes);
+    io.area("flashData", state.flashData, sv0FlashBytes);
     io.bytes("eepromData", state.eepromData);
     io.timerWords("timerWords", state.timerWord2, state.timerWord3);
     io.words("dmaRegisterWords", state.dmaRegisterWords);
@@ -147,7 +147,7 @@ struct Sv0StateShape {
     } core;
     AreaShape workRam{workRamSize}, internalRam{internalRamSize}, ioMemory{ioMemorySize};
     AreaShape paletteRam{paletteRamSize}, videoRam{videoRamSize}, objectRam{objectRamSize};
-    Sized<std::array<std::uint8_t, flashDataSize>> flashData;
+    AreaShape flashData{flashDataSize};
     Sized<std::array<std::uint8_t, eepromDataSize>> eepromData;
     Sized<std::array<std::uint32_t, timerCount>> timerWord2, timerWord3;
     Sized<std::array<std::uint32_t, dmaAddressCount>> dmaRegisterWords;

@@ -69,6 +69,8 @@ struct VarEntry {
     std::uint32_t byteCount = 0;
     FieldRef (*field)(MachineState&) = nullptr;
     ConstFieldRef (*constField)(const MachineState&) = nullptr;
+    // For a row that is a memory area whole; null for every other.
+    MemoryArea* (*area)(MachineState&) = nullptr;
 
     constexpr bool isEnd() const { return byteCount == 0; }
 };
@@ -81,8 +83,10 @@ extern const VarList flashVarList;       // 5 entries, 131,088 bytes
 extern const VarList soundVarList;       // 71 entries, 6,206 bytes
 extern const VarList soundExtraVarList;  // 4 entries, 44 bytes
 
-// The list's image: the entries' bytes back to back, up to the ending row.
-void readVarList(ByteReader& in, VarList list, MachineState& state);
+// The list's image: the entries' bytes back to back, up to the ending row. With `image`, the
+// bytes `in` reads from (from their start), a memory area views its bytes there instead of
+// copying them: the caller then hands that image to the state.
+void readVarList(ByteReader& in, VarList list, MachineState& state, std::uint8_t* image = nullptr);
 void writeVarList(ByteWriter& out, VarList list, const MachineState& state);
 
 std::size_t varListBytes(VarList list);

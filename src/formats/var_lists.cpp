@@ -55,6 +55,17 @@ consteval VarEntry block(std::string_view name)
             [](const MachineState& s) -> ConstFieldRef { return std::span(s.*Member).first(Count); }};
 }
 
+// A memory area whole: a reader that has the list's image at hand views the bytes there.
+template <auto Member, std::size_t Size>
+consteval VarEntry area(std::string_view name)
+{
+    static_assert(std::is_same_v<MemberType<Member>, MemoryArea>);
+    return {FieldName(name), FieldWidth::bytes, static_cast<std::uint32_t>(Size),
+            [](MachineState& s) -> FieldRef { return (s.*Member).bytes(); },
+            [](const MachineState& s) -> ConstFieldRef { return (s.*Member).bytes(); },
+            [](MachineState& s) -> MemoryArea* { return &(s.*Member); }};
+}
+
 template <class... Parts>
 consteval auto concat(const Parts&... parts)
 {
@@ -138,7 +149,7 @@ constexpr auto flashTable = std::array{
     scalar<&S::flashWord1>("flashWord1"),
     scalar<&S::flashSize>("flashSize"),
     scalar<&S::flashWord3>("flashWord3"),
-    block<&S::flashData, flashDataSize>("flashData"),
+    area<&S::flashData, flashDataSize>("flashData"),
     VarEntry{},
 };
 
@@ -290,11 +301,18 @@ const VarList flashVarList{flashTable};
 const VarList soundVarList{soundTable};
 const VarList soundExtraVarList{soundExtraTable};
 
-void readVarList(ByteReader& in, VarList list, MachineState& state)
+void readVarList(ByteReader& in, VarList list, MachineState& state, std::uint8_t* image)
 {
     for (const VarEntry& entry : list) {
         if (entry.isEnd()) {
             break;
+        }
+        MemoryArea* area = entry.area != nullptr && image != nullptr ? entry.area(state) : nullptr;
+        if (area != nullptr && area->size() == entry.byteCount) {
+            const std::size_t at = in.position();
+            in.skip(entry.byteCount);
+            area->view(image + at);
+            continue;
         }
         std::visit(Overloaded{[&](std::uint8_t* p) { *p = in.u8(); },
                               [&](std::uint16_t* p) { *p = in.u16(); },

@@ -1,6 +1,7 @@
 #include "state/machine_state.h"
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -31,12 +32,48 @@ void storeMemoryMapAddresses(MachineState& state)
     }
 }
 
+bool MachineState::viewsAreaImage(const MemoryArea& area) const
+{
+    const std::uint8_t* image = areaImage.data();
+    const std::uint8_t* bytes = area.bytes().data();
+    const std::less<const std::uint8_t*> before;
+    return image != nullptr && bytes != nullptr && !before(bytes, image) &&
+           before(bytes, image + areaImage.capacity());
+}
+
+namespace {
+
+// Each area's place in firstImage starts on a cache line of its own.
+constexpr std::size_t areaAlignment = 64;
+
+std::size_t alignedSize(std::size_t size)
+{
+    return (size + areaAlignment - 1) / areaAlignment * areaAlignment;
+}
+
+}  // namespace
+
 bool createMemoryAreas(MachineState& state)
 {
-    for (const MemoryAreaRow& row : memoryAreaRows) {
-        if (!(state.*row.area).create()) {
+    if (!state.hasMemoryAreas()) {
+        std::size_t total = 0;
+        for (const MemoryAreaRow& row : memoryAreaRows) {
+            total += alignedSize((state.*row.area).size());
+        }
+        // calloc: fresh from the system, already zero, so no page is touched before it is used.
+        MemoryArea image(total);
+        if (!image.create()) {
             return false;
         }
+        std::uint8_t* next = image.bytes().data();
+        for (const MemoryAreaRow& row : memoryAreaRows) {
+            MemoryArea& area = state.*row.area;
+            if (!area.exists()) {
+                area.view(next);
+            }
+            next += alignedSize(area.size());
+        }
+        state.firstImage = std::move(image);
     }
     storeMemoryMapAddresses(state);
     return true;
@@ -53,13 +90,14 @@ std::unique_ptr<MachineState> makeMachineState()
 
 void resetMachineFields(MachineState& state)
 {
-    // 150 KB on the stack, which a thread's 8 MiB takes easily; on the heap it would be the
+    // 18 KB on the stack, which a thread's 8 MiB takes easily; on the heap it would be the
     // allocation per conversion that this function exists to avoid.
     MachineState fresh;
     for (const MemoryAreaRow& row : memoryAreaRows) {
         std::swap(state.*row.area, fresh.*row.area);  // the kept memory waits in `fresh`
     }
-    std::swap(state.areaImage, fresh.areaImage);  // and the image the areas may view
+    std::swap(state.areaImage, fresh.areaImage);  // and the images the areas may view
+    std::swap(state.firstImage, fresh.firstImage);
     state = std::move(fresh);
     storeMemoryMapAddresses(state);
 }

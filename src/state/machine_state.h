@@ -97,7 +97,9 @@ struct MachineState {
     std::uint32_t flashWord1 = 0;
     std::uint32_t flashSize = 0x10000;
     std::uint32_t flashWord3 = 0;
-    std::array<std::uint8_t, flashDataSize> flashData{};
+    // A memory area like those below (a .sgm read views it in the file's image rather than
+    // copying 128 KiB out of it); created by createMemoryAreas.
+    MemoryArea flashData{flashDataSize};
 
     // --- sound: soundVarList ---
     std::array<std::uint32_t, 55> soundWord{};  // positions 0 to 54
@@ -138,20 +140,28 @@ struct MachineState {
     MemoryArea objectRam{objectRamSize};
     MemoryArea pixelBuffer{pixelBufferSize};
     // The file image that the areas a read carried view (a read hands its image over instead
-    // of copying the areas out of it). Every area that views an image views this one.
+    // of copying the areas out of it). Every area that views a read's image views this one.
     ScratchBuffer areaImage;
+    // One zero-filled block for every area at once, which createMemoryAreas makes and each
+    // area views until a read gives it other bytes: the blocks of the areas a read carries
+    // would be freed unused, and what a read does not carry stays here. Kept as long as the
+    // state.
+    MemoryArea firstImage{0};
 
     bool hasMemoryAreas() const;
+    // Whether `area` views a place in areaImage.
+    bool viewsAreaImage(const MemoryArea& area) const;
 };
 
 // Every memory area of the state, once: in the order the emulator's own start-up allocates
 // them, each with the entry of the `.sv0` memory map that records it (none for the pixel
-// buffer, which has no address of the console's).
+// buffer, which has no address of the console's), then the flash memory, which has none
+// either.
 struct MemoryAreaRow {
     MemoryArea MachineState::* area;
     int memoryMapEntry;  // -1: none
 };
-inline constexpr std::array<MemoryAreaRow, 8> memoryAreaRows{{
+inline constexpr std::array<MemoryAreaRow, 9> memoryAreaRows{{
     {&MachineState::internalRam, 3},
     {&MachineState::paletteRam, 5},
     {&MachineState::workRam, 2},
@@ -160,6 +170,7 @@ inline constexpr std::array<MemoryAreaRow, 8> memoryAreaRows{{
     {&MachineState::pixelBuffer, -1},
     {&MachineState::ioMemory, 4},
     {&MachineState::systemRom, 0},
+    {&MachineState::flashData, -1},
 }};
 
 // Before a read hands over an image: every area that views the state's image but that the
@@ -171,14 +182,14 @@ bool ownAreasNotCarried(MachineState& state, Carried carried)
 {
     for (const MemoryAreaRow& row : memoryAreaRows) {
         MemoryArea& area = state.*row.area;
-        if (area.viewsImage() && !carried(row) && !area.makeOwn()) {
+        if (state.viewsAreaImage(area) && !carried(row) && !area.makeOwn()) {
             return false;
         }
     }
     return true;
 }
 
-// Creates the eight memory areas, zero-filled, and records their addresses in the memory
+// Creates the memory areas, zero-filled (views of firstImage), and records their addresses in the memory
 // map. False when memory runs out; no conversion may run on a state without its areas.
 bool createMemoryAreas(MachineState& state);
 
@@ -217,8 +228,8 @@ std::unique_ptr<MachineState> makeMachineState();
 // memory: a state as makeMachineState makes it, without allocating.
 void resetMachineState(MachineState& state);
 
-// The same but for the areas' content, which stays as it is: for a caller that is about to
-// overwrite the areas whole.
+// The same but for the areas' content (the flash memory's too), which stays as it is: for a
+// caller that is about to overwrite the areas whole.
 void resetMachineFields(MachineState& state);
 
 }  // namespace vantrixer

@@ -8,9 +8,9 @@
 namespace vantrixer {
 
 // One of the console's memory areas: a fixed-size block that lives as long as its owner.
-// Before `create` it holds nothing. Its bytes are either a zero-filled block of its own or,
-// after `view`, a place in an image that the owning state keeps (a read then hands its
-// decoded image over instead of copying it out).
+// Before `create` or `view` it holds nothing. Its bytes are either a zero-filled block of its
+// own or, after `view`, a place in an image that the owning state keeps (its first image, or
+// the decoded image a read hands over instead of copying the areas out of it).
 class MemoryArea {
 public:
     explicit MemoryArea(std::size_t size) : size_(size) {}
@@ -25,8 +25,6 @@ public:
     // The area's bytes become the size() bytes at `bytes`, which the caller keeps alive as
     // long as the area uses them; its own block, if it had one, is freed.
     void view(std::uint8_t* bytes);
-    // Whether its bytes are a place in an image (see `view`) rather than a block of its own.
-    bool viewsImage() const { return data_ != nullptr && !owned_; }
     // Copies the bytes it views into a block of its own; false when the memory cannot be had
     // (nothing changed then).
     bool makeOwn();

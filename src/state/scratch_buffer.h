@@ -36,6 +36,7 @@ public:
     }
 
     std::uint8_t* data() { return bytes_.get(); }
+    const std::uint8_t* data() const { return bytes_.get(); }
     std::size_t capacity() const { return capacity_; }
     void swap(ScratchBuffer& other) noexcept
     {

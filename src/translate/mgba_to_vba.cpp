@@ -128,21 +128,22 @@ void takeSaveChip(const MgbaRecord& record, std::span<const std::uint8_t> batter
         const std::size_t n = std::min(battery.size(), target.size());
         std::copy_n(battery.begin(), n, target.begin());
     };
+    const auto flash = state.flashData.bytes();
     switch (chip.type) {
     case 1:  // SRAM
     case 6:
         state.saveType = 1;
-        std::fill(state.flashData.begin(), state.flashData.end(), 0xFF);
-        copyInto(std::span(state.flashData).first(0x8000));
+        std::fill(flash.begin(), flash.end(), 0xFF);
+        copyInto(flash.first(0x8000));
         // VBA keeps 64 KiB where the chip has 32 mirrored.
-        std::copy_n(state.flashData.begin(), 0x8000, state.flashData.begin() + 0x8000);
+        std::copy_n(flash.begin(), 0x8000, flash.begin() + 0x8000);
         break;
     case 2:
     case 3:
         state.saveType = 2;
         state.flashSize = chip.type == 3 ? 0x20000 : 0x10000;
-        std::fill(state.flashData.begin(), state.flashData.end(), 0xFF);
-        copyInto(state.flashData);
+        std::fill(flash.begin(), flash.end(), 0xFF);
+        copyInto(flash);
         state.flashWord0 = 0;
         state.flashWord1 = 0;
         state.flashWord3 = (chip.flags >> 4) & 1;

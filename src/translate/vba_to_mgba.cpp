@@ -140,18 +140,19 @@ void giveSaveChip(const MachineState& state, MgbaRecord& record, std::vector<std
 {
     MgbaSavedata chip;
     battery.clear();
+    const auto flash = state.flashData.bytes();
     const bool eepromUsed = state.eepromByte4 != 0;
     if (state.saveType == 3 || (eepromUsed && state.saveType != 1 && state.saveType != 2)) {
         chip.type = state.eepromSize == 8192 ? 4 : 5;
         battery.assign(state.eepromData.begin(), state.eepromData.begin() + (state.eepromSize == 8192 ? 8192 : 512));
     } else if (state.saveType == 1) {
         chip.type = 1;
-        battery.assign(state.flashData.begin(), state.flashData.begin() + 0x8000);
+        battery.assign(flash.begin(), flash.begin() + 0x8000);
     } else if (state.saveType == 2) {
         const bool large = state.flashSize == 0x20000;
         chip.type = large ? 3 : 2;
         chip.flags = static_cast<std::uint8_t>(large && state.flashWord3 != 0 ? 0x10 : 0);
-        battery.assign(state.flashData.begin(), state.flashData.begin() + (large ? 0x20000 : 0x10000));
+        battery.assign(flash.begin(), flash.begin() + (large ? 0x20000 : 0x10000));
     }
     record.savedata = chip;
 }

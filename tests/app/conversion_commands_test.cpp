@@ -458,14 +458,14 @@ TEST_P(CarryOverTest, ASgmWrittenFromASv0KeepsWhatTheSv0DoesNotCarry)
     ASSERT_TRUE(readVbaFile(*written, root / "roms/play1.sgm", TraceSink()));
     auto sv0Only = freshState();
     ASSERT_TRUE(readVantrixFile(*sv0Only, root / "saves/play.sv0"));
-    const MachineState initial;
-    const MachineState& expected = GetParam().sgmFirst ? *first : initial;
+    const auto initial = freshState();
+    const MachineState& expected = GetParam().sgmFirst ? *first : *initial;
 
     EXPECT_TRUE(std::ranges::equal(written->workRam.bytes(), sv0Only->workRam.bytes()));  // from the .sv0
     EXPECT_EQ(written->eepromSize, expected.eepromSize);
     EXPECT_EQ(written->flashSize, expected.flashSize);
-    EXPECT_TRUE(std::equal(written->flashData.begin() + 65'536, written->flashData.end(),
-                           expected.flashData.begin() + 65'536));
+    EXPECT_TRUE(std::equal(written->flashData.bytes().begin() + 65'536, written->flashData.bytes().end(),
+                           expected.flashData.bytes().begin() + 65'536));
     EXPECT_EQ(written->soundBlock69, expected.soundBlock69);
     if (GetParam().sgmFirst) {
         // The whole interrupt count and channel 3's banks, as the earlier .sgm held them.
@@ -525,7 +525,7 @@ TEST_P(WarningTest, WarnsOnceAfterTheCompletionMessageOnlyWhenSomethingIsAtRisk)
     const WarningCase& warning = GetParam();
     auto source = variedState(4);
     source->flashSize = warning.flashSize;
-    std::fill(source->flashData.begin() + 65'536, source->flashData.end(), warning.secondHalf);
+    std::fill(source->flashData.bytes().begin() + 65'536, source->flashData.bytes().end(), warning.secondHalf);
     writeSgmOfVersion(*source, root / "saves/risky1.sgm", root / "roms/play.gba", warning.version);
     if (warning.appended > 0) {
         std::vector<std::uint8_t> file = readBytes(root / "saves/risky1.sgm");

@@ -165,7 +165,7 @@ TEST_F(BatchTest, StrictRefusesOnlyTheFileThatWarns)
 {
     auto large = freshState();
     large->flashSize = 0x20000;
-    large->flashData[100'000] = 0x42;
+    large->flashData.bytes()[100'000] = 0x42;
     writeSgm(*large, folder / "large1.sgm");
 
     const auto lenient = runCli({"to-sv0", "large1.sgm", "game1_1.sgm", "--out-dir", "lenient"}, folder.path());

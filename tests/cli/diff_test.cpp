@@ -28,7 +28,7 @@ std::unique_ptr<MachineState> portableState()
     state->saveType = 2;
     for (std::size_t i = 0; i < 4'096; ++i) {
         state->workRam.bytes()[i * 64] = static_cast<std::uint8_t>(i);
-        state->flashData[i] = static_cast<std::uint8_t>(i * 7);
+        state->flashData.bytes()[i] = static_cast<std::uint8_t>(i * 7);
     }
     return state;
 }
@@ -139,8 +139,8 @@ TEST(Diff, MarksWhatASv0DoesNotHoldAndSignificantLeavesItOut)
     auto state = portableState();
     state->pixelBuffer.bytes()[500] = 9;
     state->soundWord[3] = 77;
-    state->flashData[70'000] = 1;  // past the half that a .sv0 holds
-    state->flashData[10] ^= 0xFF;  // in it
+    state->flashData.bytes()[70'000] = 1;  // past the half that a .sv0 holds
+    state->flashData.bytes()[10] ^= 0xFF;  // in it
     writeSgm(*state, folder / "full1.sgm");
     writeSv0(*state, folder / "full.sv0");
     state->workRam.bytes()[5] ^= 0x01;

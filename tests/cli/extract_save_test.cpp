@@ -91,7 +91,7 @@ TEST_P(ExtractSave, WritesTheMemoryThatTheSaveTypeNames)
     const auto result = runCli(arguments, folder.path());
 
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    const auto expected = test.fromEeprom ? prefix(state->eepromData, test.bytes) : prefix(state->flashData, test.bytes);
+    const auto expected = test.fromEeprom ? prefix(state->eepromData, test.bytes) : prefix(state->flashData.bytes(), test.bytes);
     EXPECT_EQ(readBytes(folder / "game.sav"), expected);
     EXPECT_TRUE(contains(result.out, std::string("game1.sgm -> game.sav (") + test.memory)) << result.out;
     if (test.warning) {
@@ -175,9 +175,9 @@ TEST(ExtractSaveSv0, TakesSramAndTheFlashHalfThatASv0Holds)
     writeSv0(*state, folder / "flash.sv0");
 
     ASSERT_EQ(runCli({"extract-save", "sram.sv0"}, folder.path()).exitStatus, 0);
-    EXPECT_EQ(readBytes(folder / "sram.sav"), prefix(state->flashData, 65'536));
+    EXPECT_EQ(readBytes(folder / "sram.sav"), prefix(state->flashData.bytes(), 65'536));
     ASSERT_EQ(runCli({"extract-save", "flash.sv0"}, folder.path()).exitStatus, 0);
-    EXPECT_EQ(readBytes(folder / "flash.sav"), prefix(state->flashData, 65'536));
+    EXPECT_EQ(readBytes(folder / "flash.sav"), prefix(state->flashData.bytes(), 65'536));
 }
 
 TEST(ExtractSaveOutput, KeepsAnExistingFileUnlessForcedAndRefusesUsageMistakes)
@@ -197,7 +197,7 @@ TEST(ExtractSaveOutput, KeepsAnExistingFileUnlessForcedAndRefusesUsageMistakes)
     const auto forced = runCli({"extract-save", "-f", "-q", "game1.sgm"}, folder.path());
     EXPECT_EQ(forced.exitStatus, 0);
     EXPECT_EQ(forced.out, "");
-    EXPECT_EQ(readBytes(folder / "game.sav"), prefix(state->flashData, 65'536));
+    EXPECT_EQ(readBytes(folder / "game.sav"), prefix(state->flashData.bytes(), 65'536));
 
     for (const Arguments& arguments : std::vector<Arguments>{
              {"extract-save", "game1.sgm", "--type", "rom"},
@@ -235,8 +235,8 @@ TEST(ExtractSaveBatch, EachStateGivesItsOwnSaveAndAFailedOneStopsNoOther)
 
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(filesIn(folder / "saves"), (std::vector<std::string>{"flash1.sav", "hand.sav", "sram.sav"}));
-    EXPECT_EQ(readBytes(folder / "saves" / "sram.sav"), prefix(sram->flashData, 65'536));
-    EXPECT_EQ(readBytes(folder / "saves" / "flash1.sav"), prefix(flash->flashData, 65'536));
+    EXPECT_EQ(readBytes(folder / "saves" / "sram.sav"), prefix(sram->flashData.bytes(), 65'536));
+    EXPECT_EQ(readBytes(folder / "saves" / "flash1.sav"), prefix(flash->flashData.bytes(), 65'536));
     const std::string saves = shownName("saves/");
     EXPECT_EQ(result.out, "sram1.sgm -> " + saves + "sram.sav (SRAM, 65,536 bytes)\nflash1.sv0 -> " + saves +
                               "flash1.sav (flash, 65,536 bytes)\nhand1.dat -> " + saves +
@@ -261,7 +261,7 @@ TEST(ExtractSaveBatch, TwoStatesWithOneSaveNameWriteOnlyTheFirstAndAnEmptyOutDir
         std::filesystem::remove(folder / "game.sav");
         const auto result = runCli({"extract-save", "-j", jobs, "game1.sgm", "game2.sgm"}, folder.path());
         EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(readBytes(folder / "game.sav"), prefix(first->flashData, 65'536)) << "-j " << jobs;
+        EXPECT_EQ(readBytes(folder / "game.sav"), prefix(first->flashData.bytes(), 65'536)) << "-j " << jobs;
         EXPECT_TRUE(contains(result.err, "game2.sgm: not converted: its output game.sav is also the output of "
                                          "game1.sgm"))
             << result.err;

@@ -38,7 +38,7 @@ std::unique_ptr<MachineState> knownState()
     state->saveType = 2;
     state->eepromSize = 8192;
     state->flashSize = 0x20000;
-    state->flashData[70'000] = 0x5A;
+    state->flashData.bytes()[70'000] = 0x5A;
     state->directSoundAOn = 1;
     return state;
 }
@@ -276,10 +276,10 @@ TEST(Info, TellsUnknownVersionsAndABlankSecondFlashHalf)
     TempDir folder;
     auto state = freshState();
     state->flashSize = 0x20000;
-    std::fill(state->flashData.begin() + 65'536, state->flashData.end(), 0xFF);
+    std::fill(state->flashData.bytes().begin() + 65'536, state->flashData.bytes().end(), 0xFF);
     writeSgmWithVersion(*state, folder / "seven1.sgm", 7);
     state->flashSize = 0x10000;
-    state->flashData[100'000] = 1;  // beyond a 64 KiB flash: not a second half
+    state->flashData.bytes()[100'000] = 1;  // beyond a 64 KiB flash: not a second half
     writeUncompressedSgm(*state, folder / "small1.sgm");
 
     const auto text = runCli({"info", "seven1.sgm", "small1.sgm"}, folder.path());

@@ -144,10 +144,10 @@ TEST_F(Conversion, WarnsWhenTheSecondHalfOfALargeFlashHoldsData)
         auto state = testing::freshState();
         ASSERT_TRUE(state);
         state->flashSize = c.flashSize;
-        std::fill(state->flashData.begin() + halfFlash, state->flashData.end(), c.fill);
-        state->flashData[0] = 0x12;  // the first half never matters
+        std::fill(state->flashData.bytes().begin() + halfFlash, state->flashData.bytes().end(), c.fill);
+        state->flashData.bytes()[0] = 0x12;  // the first half never matters
         if (c.odd != none) {
-            state->flashData[c.odd] = static_cast<std::uint8_t>(c.fill ^ 0x5A);
+            state->flashData.bytes()[c.odd] = static_cast<std::uint8_t>(c.fill ^ 0x5A);
         }
         const auto warnings = sv0CarryWarnings(*state, "slot.sgm");
         ASSERT_EQ(warnings.size(), c.warns ? 1u : 0u) << c.what;
@@ -164,7 +164,7 @@ TEST_F(Conversion, StrictRefusesAWarningAndWritesNothing)
     auto source = testing::freshState();
     ASSERT_TRUE(source);
     source->flashSize = 0x20000;
-    source->flashData[halfFlash + 10] = 0x01;
+    source->flashData.bytes()[halfFlash + 10] = 0x01;
     const std::filesystem::path sgm = sgmOf(*source);
     testing::writeBytes(dir / "earlier.sv0", {1, 2, 3});
 

@@ -153,7 +153,7 @@ TEST(MgbaTranslation, ARunningStateGoesToVbaAndBack)
     EXPECT_EQ(state->core.registers[26], 0x03007F00u);
     EXPECT_EQ(state->core.registers[30], 0x1Fu);
     EXPECT_EQ(state->saveType, 2u);
-    EXPECT_EQ(state->flashData[0], 0x5A);
+    EXPECT_EQ(state->flashData.bytes()[0], 0x5A);
     EXPECT_EQ(state->lcdCycles, 500u);
     EXPECT_EQ(state->coreByte77, 1);
     EXPECT_EQ(state->ioRegs[69], 0xFFFF - 0x100);  // timer 2's counter as VBA shows it

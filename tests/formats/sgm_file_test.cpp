@@ -2,6 +2,7 @@
 #include "formats/vba_file.h"
 #include "support/test_support.h"
 #include "convert/conversion.h"
+#include "translate/mgba_translate.h"
 
 #include <gtest/gtest.h>
 
@@ -198,8 +199,8 @@ TEST_F(SgmFile, WrittenImageHoldsEachFieldAtItsOffset)
     s.eepromWord0 = 0xCAFEBABE;
     s.eepromData[0] = 0x77;
     s.eepromBlock6[15] = 0x78;
-    s.flashData[0] = 0x66;
-    s.flashData[131'071] = 0x65;
+    s.flashData.bytes()[0] = 0x66;
+    s.flashData.bytes()[131'071] = 0x65;
     s.directSoundAOn = 5;
     s.directSoundATimer = 0x12345678;
     s.soundBlock70[0] = 0x99;
@@ -439,10 +440,10 @@ TEST_F(SgmFile, StatesReadInTurnOnOneThreadEachHoldTheirOwnFile)
 
 TEST_F(SgmFile, AStateReadFromBothKindsInTurnKeepsTheAreasEachCarried)
 {
-    // A .sv0 carries every area but the pixel buffer and the system ROM; a .sgm every one but
-    // the system ROM. Each read hands its file's image to the state: an area the later file
-    // does not carry keeps the earlier file's bytes, also once another state on the same
-    // thread has been read.
+    // A .sv0 carries every area but the pixel buffer and the system ROM, and the first half of
+    // the flash memory; a .sgm every one but the system ROM. Each read hands its file's image
+    // to the state: what the later file does not carry keeps the earlier file's bytes, also
+    // once another state on the same thread has been read.
     const auto a = testing::variedState(31);
     const auto b = testing::variedState(32);
     const auto c = testing::variedState(33);
@@ -463,8 +464,14 @@ TEST_F(SgmFile, AStateReadFromBothKindsInTurnKeepsTheAreasEachCarried)
                                                                                   : sv0Source;
             const auto held = (state.*row.area).bytes();
             const auto expected = (source.*row.area).bytes();
-            EXPECT_TRUE(std::equal(held.begin(), held.end(), expected.begin(), expected.end()))
-                << what << ": area with map entry " << row.memoryMapEntry;
+            // Of the flash memory only the first half comes from the .sv0.
+            const std::size_t fromSource = row.area == &MachineState::flashData ? 65'536 : held.size();
+            const auto rest = (pixelSource.*row.area).bytes().subspan(fromSource);
+            EXPECT_TRUE(std::equal(held.begin(), held.begin() + static_cast<long>(fromSource), expected.begin(),
+                                   expected.begin() + static_cast<long>(fromSource)) &&
+                        std::ranges::equal(held.subspan(fromSource), rest))
+                << what << ": area with map entry " << row.memoryMapEntry
+                << (row.area == &MachineState::flashData ? " (the flash memory)" : "");
         }
     };
     ASSERT_TRUE(readVbaFile(*x, sgmA, TraceSink()));
@@ -474,9 +481,91 @@ TEST_F(SgmFile, AStateReadFromBothKindsInTurnKeepsTheAreasEachCarried)
     expectAreas(*y, *c, *c, "y: .sgm");
     expectAreas(*x, *b, *a, "x after y was read");
     ASSERT_TRUE(readVantrixFile(*y, sv0B));
+    expectAreas(*x, *b, *a, "x after y was read from both");
     ASSERT_TRUE(readVbaFile(*x, sgmC, TraceSink()));
     expectAreas(*y, *b, *c, "y: .sgm then .sv0");
     expectAreas(*x, *c, *c, "x: .sgm, .sv0, .sgm");
+}
+
+// The flash memory is an area that a .sgm read views in the file's image and a .sv0 read
+// fills half of: after each sequence of reads (and of the translation of an mGBA state,
+// which fills it in place) it holds what each part last came from, also once other reads on
+// the same thread have reused the images, and a .sgm written from it carries it whole.
+TEST_F(SgmFile, TheFlashMemoryHoldsWhatEachReadOfASequenceLastCarried)
+{
+    constexpr std::size_t half = 65'536;
+    const auto a = testing::variedState(41);
+    const auto b = testing::variedState(42);
+    const auto c = testing::variedState(43);
+    const auto fresh = testing::freshState();
+    ASSERT_TRUE(a && b && c && fresh);
+    const std::filesystem::path sgmA = write(*a, "a.sgm");
+    const std::filesystem::path sgmC = write(*c, "c.sgm");
+    const std::filesystem::path sv0B = dir / "b.sv0";
+    ASSERT_TRUE(writeVantrixFile(*b, sv0B, TraceSink()));
+    const Bytes packedA = testing::readBytes(sgmA);
+    const std::filesystem::path damagedSgm = store(slice(packedA, 0, packedA.size() / 2), "damaged.sgm");
+    const std::filesystem::path shortSv0 = store(slice(testing::readBytes(sv0B), 0, 400'000), "short.sv0");
+    // A 128 KiB flash chip's battery save, as an mGBA state carries it.
+    const auto record = makeMgbaRecord();
+    ASSERT_TRUE(record);
+    record->savedata.type = 3;
+    Bytes battery(0x20000);
+    for (std::size_t i = 0; i < battery.size(); ++i) {
+        battery[i] = static_cast<std::uint8_t>(i * 13 + 7);
+    }
+
+    enum class Step { sgmA, sv0B, sgmC, damagedSgm, shortSv0, mgba };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::span<const std::uint8_t> firstHalf;  // what the flash memory then holds
+        std::span<const std::uint8_t> secondHalf;
+    };
+    const auto firstOf = [&](const MachineState& s) { return s.flashData.bytes().first(half); };
+    const auto secondOf = [&](const MachineState& s) { return s.flashData.bytes().subspan(half); };
+    const std::span<const std::uint8_t> translated(battery);
+    const Case cases[] = {
+        {"a .sgm", {Step::sgmA}, firstOf(*a), secondOf(*a)},
+        {"a .sv0 alone", {Step::sv0B}, firstOf(*b), secondOf(*fresh)},
+        {".sgm then .sv0", {Step::sgmA, Step::sv0B}, firstOf(*b), secondOf(*a)},
+        {".sgm, .sv0, .sgm", {Step::sgmA, Step::sv0B, Step::sgmC}, firstOf(*c), secondOf(*c)},
+        {".sgm, then a damaged .sgm and a short .sv0", {Step::sgmA, Step::damagedSgm, Step::shortSv0},
+         firstOf(*a), secondOf(*a)},
+        {".sgm, .sv0, then a damaged .sgm", {Step::sgmA, Step::sv0B, Step::damagedSgm}, firstOf(*b), secondOf(*a)},
+        {".sgm, then an mGBA state", {Step::sgmA, Step::mgba}, translated.first(half), translated.subspan(half)},
+        {"an mGBA state, then .sv0", {Step::mgba, Step::sv0B}, firstOf(*b), translated.subspan(half)},
+    };
+    const auto holds = [](const MachineState& s, std::span<const std::uint8_t> first,
+                          std::span<const std::uint8_t> second) {
+        const auto flash = s.flashData.bytes();
+        return std::ranges::equal(flash.first(half), first) && std::ranges::equal(flash.subspan(half), second);
+    };
+    for (const Case& c : cases) {
+        auto x = testing::freshState();
+        auto other = testing::freshState();
+        ASSERT_TRUE(x && other);
+        for (const Step step : c.steps) {
+            switch (step) {
+            case Step::sgmA: ASSERT_TRUE(readVbaFile(*x, sgmA, TraceSink())) << c.what; break;
+            case Step::sgmC: ASSERT_TRUE(readVbaFile(*x, sgmC, TraceSink())) << c.what; break;
+            case Step::sv0B: ASSERT_TRUE(readVantrixFile(*x, sv0B)) << c.what; break;
+            case Step::damagedSgm: ASSERT_FALSE(readVbaFile(*x, damagedSgm, TraceSink())) << c.what; break;
+            case Step::shortSv0: ASSERT_FALSE(readVantrixFile(*x, shortSv0)) << c.what; break;
+            case Step::mgba: translateMgbaToVba(*record, battery, *x); break;
+            }
+        }
+        EXPECT_TRUE(holds(*x, c.firstHalf, c.secondHalf)) << c.what;
+        // Another state read on this thread takes the images x let go back and fills them.
+        ASSERT_TRUE(readVbaFile(*other, sgmC, TraceSink()));
+        ASSERT_TRUE(readVantrixFile(*other, sv0B));
+        ASSERT_TRUE(readVbaFile(*other, sgmA, TraceSink()));
+        EXPECT_TRUE(holds(*x, c.firstHalf, c.secondHalf)) << c.what << ", after another state's reads";
+        auto written = testing::freshState();
+        ASSERT_TRUE(written);
+        ASSERT_TRUE(readVbaFile(*written, write(*x, "x.sgm"), TraceSink())) << c.what;
+        EXPECT_TRUE(holds(*written, c.firstHalf, c.secondHalf)) << c.what << ", written as a .sgm";
+    }
 }
 
 TEST_F(SgmFile, TraceLinesOfReadingAndWriting)

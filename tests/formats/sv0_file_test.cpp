@@ -104,9 +104,9 @@ TEST_F(Sv0File, WrittenFileHoldsEachFieldAtItsOffset)
     s.paletteRam.bytes()[0] = 0x74;
     s.videoRam.bytes()[0] = 0x75;
     s.objectRam.bytes()[0] = 0x76;
-    s.flashData[0] = 0x77;
-    s.flashData[65'535] = 0x78;
-    s.flashData[65'536] = 0x79;  // not carried
+    s.flashData.bytes()[0] = 0x77;
+    s.flashData.bytes()[65'535] = 0x78;
+    s.flashData.bytes()[65'536] = 0x79;  // not carried
     s.eepromData[0] = 0x7A;
     s.timerWord2[0] = 0x801;
     s.timerWord3[0] = 0x802;

@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{&eepromVarList, 5, "eepromData", 17, 512, [](const MachineState& s) -> const void* { return s.eepromData.data(); }},
         Placement{&eepromVarList, 6, "eepromBlock6", 529, 16, [](const MachineState& s) -> const void* { return s.eepromBlock6.data(); }},
         Placement{&flashVarList, 2, "flashSize", 8, 4, [](const MachineState& s) -> const void* { return &s.flashSize; }},
-        Placement{&flashVarList, 4, "flashData", 16, 131'072, [](const MachineState& s) -> const void* { return s.flashData.data(); }},
+        Placement{&flashVarList, 4, "flashData", 16, 131'072, [](const MachineState& s) -> const void* { return s.flashData.bytes().data(); }},
         Placement{&soundVarList, 54, "soundWord54", 216, 4, [](const MachineState& s) -> const void* { return &s.soundWord[54]; }},
         Placement{&soundVarList, 58, "directSoundAOn", 232, 1, [](const MachineState& s) -> const void* { return &s.directSoundAOn; }},
         Placement{&soundVarList, 59, "directSoundATimer", 233, 4, [](const MachineState& s) -> const void* { return &s.directSoundATimer; }},

@@ -44,7 +44,7 @@ TEST(MachineState, StartsWithTheSpecifiedNonZeroValuesOnly)
     EXPECT_EQ(state->nextPc, 0u);
     EXPECT_EQ(state->core.psrFlags, 0u);
     EXPECT_TRUE(allZero(state->eepromData));
-    EXPECT_TRUE(allZero(state->flashData));
+    EXPECT_TRUE(allZero(state->flashData.bytes()));
     EXPECT_TRUE(allZero(state->core.opaqueState));
     for (const MemoryArea* area : {&state->systemRom, &state->workRam, &state->internalRam, &state->ioMemory,
                                    &state->paletteRam, &state->videoRam, &state->objectRam, &state->pixelBuffer}) {
@@ -65,6 +65,26 @@ TEST(MachineState, MemoryAreasHaveTheirSizes)
     EXPECT_EQ(state->videoRam.bytes().size(), 131'072u);
     EXPECT_EQ(state->objectRam.bytes().size(), 1'024u);
     EXPECT_EQ(state->pixelBuffer.bytes().size(), 156'168u);
+}
+
+// A fresh state's areas lie side by side in one block: writing each whole reaches no other,
+// nor another state's.
+TEST(MachineState, AFreshStatesAreasShareNoByte)
+{
+    const auto state = testing::freshState();
+    const auto other = testing::freshState();
+    ASSERT_TRUE(state && other);
+    for (const MemoryAreaRow& row : memoryAreaRows) {
+        const auto bytes = ((*state).*row.area).bytes();
+        std::fill(bytes.begin(), bytes.end(), static_cast<std::uint8_t>(&row - memoryAreaRows.data() + 1));
+    }
+    for (const MemoryAreaRow& row : memoryAreaRows) {
+        const auto bytes = ((*state).*row.area).bytes();
+        const auto mark = static_cast<std::uint8_t>(&row - memoryAreaRows.data() + 1);
+        EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [mark](std::uint8_t b) { return b == mark; }))
+            << "area " << static_cast<int>(mark);
+        EXPECT_TRUE(allZero(((*other).*row.area).bytes())) << "area " << static_cast<int>(mark);
+    }
 }
 
 // Fixed words of the shape the emulator's own addresses have, the same in every state:

@@ -372,7 +372,7 @@ std::vector<std::string> differingFields(const MachineState& a, const MachineSta
     VANTRIXER_COMPARE(flashWord1);
     VANTRIXER_COMPARE(flashSize);
     VANTRIXER_COMPARE(flashWord3);
-    VANTRIXER_COMPARE(flashData);
+    compareArea("flashData", a.flashData, b.flashData);
     VANTRIXER_COMPARE(soundWord);
     VANTRIXER_COMPARE(directSoundAWord1);
     VANTRIXER_COMPARE(directSoundAWord2);

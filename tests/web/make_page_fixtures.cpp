@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     auto flash = variedState(24);
     flash->flashSize = 0x20000;
     for (std::size_t i = 0x10000; i < 0x20000; i += 97) {
-        flash->flashData[i] = static_cast<std::uint8_t>(i);
+        flash->flashData.bytes()[i] = static_cast<std::uint8_t>(i);
     }
     if (!writeState(*game, folder / "game1.sgm", cartridge) || !writeState(*flash, folder / "flash1.sgm", cartridge)) {
         return 1;
