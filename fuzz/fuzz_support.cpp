@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include "formats/gzip.h"
+#include "formats/sv0_layout.h"
 
 #include <algorithm>
 #include <array>
@@ -59,8 +60,9 @@ void resetFor(MachineState& state, StateFormat format)
     const auto zero = [](MemoryArea& area) { std::memset(area.bytes().data(), 0, area.bytes().size()); };
     zero(state.systemRom);  // in neither file
     if (format != StateFormat::vba) {
-        zero(state.pixelBuffer);  // only a .sgm holds it
-        zero(state.flashData);    // and the whole of the flash memory
+        zero(state.pixelBuffer);  // only a .sgm holds it, and the second half of the flash memory
+        const std::span<std::uint8_t> flash = state.flashData.bytes();
+        std::memset(flash.data() + sv0FlashBytes, 0, flash.size() - sv0FlashBytes);
     }
 }
 
