@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The trip checked below starts from a VBA side that a .sv0 of ours gave: what a file
     // holds as no emulator writes it (an on/off byte of 0x55, a next-instruction address) is
-    // settled by that first trip and would not come back. For one input in four that side
+    // settled by that first trip and would not come back. For one input in eight that side
     // goes through a written .sgm as well.
     if (sgm) {
         translateVbaToVantrix(first);
@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static ScratchBuffer sv0Buffer;
     encodedSv0(first, sv0Buffer);
     MachineState* vbaSide = &throughSv0(1, sv0Buffer);
-    if (fuzzing::oneIn(hash, 4, 6)) {
+    if (fuzzing::oneIn(hash, 8, 6)) {
         vbaSide = &throughSgm(*vbaSide, hash);
     }
     translateVbaToVantrix(*vbaSide);

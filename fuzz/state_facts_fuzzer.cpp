@@ -49,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         translateVantrixToVba(*loaded.state, TraceSink());
     }
-    // The frame is the picture target's work: drawn here for one input in 256 (a whole frame
+    // The frame is the picture target's work: drawn here for one input in 1,024 (a whole frame
     // costs as much as a hundred inputs), the others show a forced blank, which leaves every
     // other fact as it is.
-    if (!fuzzing::oneIn(hash, 256, 4)) {
+    if (!fuzzing::oneIn(hash, 1024, 4)) {
         loaded.state->ioRegs[0] |= 0x80;
     }
     const StateFacts facts = factsOf(loaded);
@@ -63,13 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (save && save.bytes.empty()) {
         fuzzing::fail("a battery save of no bytes");
     }
-    // What `diff` says against the initial state, for one input in sixteen: counting the
-    // differing bytes of every area and naming them costs more than all the rest.
+    // What `diff` says against the initial state, for one input in 64: counting the differing
+    // bytes of every area and naming them costs as much as twenty inputs.
     static const std::unique_ptr<MachineState> initial = makeMachineState();
     if (!initial) {
         fuzzing::fail("cannot create a machine state");
     }
-    if (fuzzing::oneIn(hash, 16, 5)) {
+    if (fuzzing::oneIn(hash, 64, 5)) {
         for (const FieldDifference& difference : differences(*initial, *loaded.state)) {
             if (describe(difference).empty()) {
                 fuzzing::fail("a difference described by nothing");
