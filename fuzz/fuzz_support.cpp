@@ -79,9 +79,13 @@ const GameTitle& fuzzTitle()
 
 void joinInto(EncodedFile& file, std::vector<std::uint8_t>& bytes)
 {
-    bytes.clear();
+    // memcpy rather than insert: the sanitizer runtime moves a possibly overlapping copy a
+    // byte at a time.
+    bytes.resize(file.size());
+    std::size_t at = 0;
     for (const auto piece : file.pieces()) {
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        std::memcpy(bytes.data() + at, piece.data(), piece.size());
+        at += piece.size();
     }
 }
 

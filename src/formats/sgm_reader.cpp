@@ -101,7 +101,9 @@ Staged stage(FileBytes file, std::span<std::uint8_t> image)
         // Only the layout's bytes (and the sound-extra list after them, when the file holds
         // it) are read, however large the file.
         staged.delivered = std::min(file.bytes.size(), sgmSoundExtraEnd);
-        std::copy_n(file.bytes.begin(), staged.delivered, image.begin());
+        // memcpy, not std::copy: the file's bytes never lie in the thread's image, and the
+        // sanitizer runtime moves a copy that may overlap one byte at a time.
+        std::memcpy(image.data(), file.bytes.data(), staged.delivered);
         if (staged.delivered < sgmReadBytes) {
             staged.outcome = Outcome::failure(Failure::tooShort, cutShortReason(staged.delivered, false));
         }
