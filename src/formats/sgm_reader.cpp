@@ -102,8 +102,11 @@ Staged stage(FileBytes file, std::span<std::uint8_t> image)
         // it) are read, however large the file.
         staged.delivered = std::min(file.bytes.size(), sgmSoundExtraEnd);
         // memcpy, not std::copy: the file's bytes never lie in the thread's image, and the
-        // sanitizer runtime moves a copy that may overlap one byte at a time.
-        std::memcpy(image.data(), file.bytes.data(), staged.delivered);
+        // sanitizer runtime moves a copy that may overlap one byte at a time. An empty file's
+        // bytes may have no address at all, which memcpy must not be given.
+        if (staged.delivered > 0) {
+            std::memcpy(image.data(), file.bytes.data(), staged.delivered);
+        }
         if (staged.delivered < sgmReadBytes) {
             staged.outcome = Outcome::failure(Failure::tooShort, cutShortReason(staged.delivered, false));
         }
