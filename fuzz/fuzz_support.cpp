@@ -60,7 +60,8 @@ void resetFor(MachineState& state, StateFormat format)
     const auto zero = [](MemoryArea& area) { std::memset(area.bytes().data(), 0, area.bytes().size()); };
     zero(state.systemRom);  // in neither file
     if (format != StateFormat::vba) {
-        zero(state.pixelBuffer);  // only a .sgm holds it, and the second half of the flash memory
+        // Only a .sgm holds the pixel buffer and the second half of the flash memory.
+        zero(state.pixelBuffer);
         const std::span<std::uint8_t> flash = state.flashData.bytes();
         std::memset(flash.data() + sv0FlashBytes, 0, flash.size() - sv0FlashBytes);
     }
@@ -77,16 +78,17 @@ const GameTitle& fuzzTitle()
     return title;
 }
 
-void joinInto(EncodedFile& file, std::vector<std::uint8_t>& bytes)
+std::span<const std::uint8_t> joinInto(EncodedFile& file, ScratchBuffer& buffer)
 {
-    // memcpy rather than insert: the sanitizer runtime moves a possibly overlapping copy a
+    // memcpy rather than std::copy: the sanitizer runtime moves a possibly overlapping copy a
     // byte at a time.
-    bytes.resize(file.size());
+    const std::span<std::uint8_t> bytes = buffer.reserve(file.size());
     std::size_t at = 0;
     for (const auto piece : file.pieces()) {
         std::memcpy(bytes.data() + at, piece.data(), piece.size());
         at += piece.size();
     }
+    return bytes;
 }
 
 std::uint64_t inputHash(std::span<const std::uint8_t> input)

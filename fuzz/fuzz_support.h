@@ -8,6 +8,7 @@
 #include "formats/encoded_file.h"
 #include "formats/format_detection.h"
 #include "state/machine_state.h"
+#include "state/scratch_buffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +32,8 @@ void resetFor(MachineState& state, StateFormat format);
 // The title a written `.sgm` gets.
 const GameTitle& fuzzTitle();
 
-// The encoder's pieces as one buffer (kept by the caller across inputs).
-void joinInto(EncodedFile& file, std::vector<std::uint8_t>& bytes);
+// The encoder's pieces as one file in `buffer` (kept by the caller across inputs).
+std::span<const std::uint8_t> joinInto(EncodedFile& file, ScratchBuffer& buffer);
 
 // A hash of all of `input`, every bit of which depends on every bit of the input.
 std::uint64_t inputHash(std::span<const std::uint8_t> input);

@@ -26,13 +26,7 @@ std::span<const std::uint8_t> encodedSv0(const MachineState& state, ScratchBuffe
 {
     EncodedFile file;
     encodeVantrixFile(state, TraceSink(), file);
-    const std::span<std::uint8_t> bytes = buffer.reserve(file.size());
-    std::size_t at = 0;
-    for (const std::span<const std::uint8_t> piece : file.pieces()) {
-        std::memcpy(bytes.data() + at, piece.data(), piece.size());
-        at += piece.size();
-    }
-    return bytes;
+    return fuzzing::joinInto(file, buffer);
 }
 
 // Where the .sv0 written from `state` first differs from `bytes` (their size when nowhere),
@@ -46,11 +40,10 @@ std::size_t firstDifference(const MachineState& state, std::span<const std::uint
     }
     std::size_t at = 0;
     for (const std::span<const std::uint8_t> piece : file.pieces()) {
-        if (std::memcmp(piece.data(), bytes.data() + at, piece.size()) != 0) {
-            return at + static_cast<std::size_t>(
-                            std::mismatch(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at))
-                                .first -
-                            piece.begin());
+        const std::span<const std::uint8_t> same = bytes.subspan(at, piece.size());
+        if (std::memcmp(piece.data(), same.data(), piece.size()) != 0) {
+            return at + static_cast<std::size_t>(std::mismatch(piece.begin(), piece.end(), same.begin()).first -
+                                                 piece.begin());
         }
         at += piece.size();
     }
@@ -74,11 +67,10 @@ std::span<const std::uint8_t> writtenSgm(const MachineState& state, bool packed)
     if (!packed) {
         return encodeVbaLayout(state, fuzzing::fuzzTitle());
     }
-    static std::vector<std::uint8_t> bytes;
+    static ScratchBuffer buffer;
     EncodedFile file;
     encodeVbaFile(state, fuzzing::fuzzTitle(), TraceSink(), file);
-    fuzzing::joinInto(file, bytes);
-    return bytes;
+    return fuzzing::joinInto(file, buffer);
 }
 
 // The .sgm written from `state`, read into state 2.

@@ -189,8 +189,9 @@ bool ownAreasNotCarried(MachineState& state, Carried carried)
     return true;
 }
 
-// Creates the memory areas, zero-filled (views of firstImage), and records their addresses in the memory
-// map. False when memory runs out; no conversion may run on a state without its areas.
+// Creates the memory areas, zero-filled (views of firstImage), and records their addresses in
+// the memory map. False when memory runs out; no conversion may run on a state without its
+// areas.
 bool createMemoryAreas(MachineState& state);
 
 // The first words of memory-map entries 0 to 7, by entry. The emulator keeps its own
