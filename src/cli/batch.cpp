@@ -32,7 +32,7 @@ namespace {
 class OrderedPrinter {
 public:
     OrderedPrinter(std::size_t count, const Console& console, bool progress)
-        : reports_(count), finished_(count, false), console_(console)
+        : reports_(count), arrived_(count, false), early_(count), finished_(count, false), console_(console)
     {
         if (progress) {
             bar_.emplace(console.err, count);
@@ -44,11 +44,17 @@ public:
     {
         const std::lock_guard lock(mutex_);
         reports_[index] = std::move(report);
+        arrived_[index] = true;
         ++done_;
         // One whose output waits for the disk is told once it is there (or is not).
         if (!reports_[index].waitsForDisk) {
             finished_[index] = true;
             succeeded_ += reports_[index].succeeded ? 1 : 0;
+        } else if (early_[index]) {
+            const Outcome outcome = std::move(*early_[index]);
+            early_[index].reset();
+            applyOutcome(index, outcome);
+            return;
         }
         printReady();
     }
@@ -57,6 +63,34 @@ public:
     void settle(std::size_t index, const Outcome& outcome)
     {
         const std::lock_guard lock(mutex_);
+        if (!arrived_[index]) {
+            // Another worker flushed and renamed this file between its commit and the moment
+            // its own worker hands its lines over: the outcome waits for them.
+            try {
+                early_[index] = outcome;
+            } catch (const std::bad_alloc&) {
+                early_[index] = Outcome::failure(outcome.failure(), {});  // an empty reason needs no memory
+            }
+            return;
+        }
+        applyOutcome(index, outcome);
+    }
+
+    std::size_t succeeded() const { return succeeded_; }
+
+    // A batch that stops early: the bar must not stay on the screen.
+    void stopEarly()
+    {
+        const std::lock_guard lock(mutex_);
+        if (bar_ && done_ < reports_.size()) {
+            bar_->clear();
+        }
+    }
+
+private:
+    // Called with the lock held, once both the report and its output's outcome are known.
+    void applyOutcome(std::size_t index, const Outcome& outcome)
+    {
         FileReport& report = reports_[index];
         try {
             if (outcome) {
@@ -79,18 +113,6 @@ public:
         printReady();
     }
 
-    std::size_t succeeded() const { return succeeded_; }
-
-    // A batch that stops early: the bar must not stay on the screen.
-    void stopEarly()
-    {
-        const std::lock_guard lock(mutex_);
-        if (bar_ && done_ < reports_.size()) {
-            bar_->clear();
-        }
-    }
-
-private:
     // Prints the reports that are next in order and complete.
     void printReady()
     {
@@ -120,6 +142,8 @@ private:
 
     std::mutex mutex_;
     std::vector<FileReport> reports_;
+    std::vector<bool> arrived_;                 // finish() was called
+    std::vector<std::optional<Outcome>> early_;  // settled before it arrived
     std::vector<bool> finished_;
     std::size_t next_ = 0;
     std::size_t done_ = 0;
