@@ -25,29 +25,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::uint64_t hash = fuzzing::inputHash({data, size});
-    if (!loaded.state) {
-        loaded.state = makeMachineState();
-        if (!loaded.state) {
-            fuzzing::fail("cannot create a machine state");
-        }
-    } else {
-        fuzzing::resetFor(*loaded.state, loaded.detected.format);
-    }
-    loaded.sgm = {};
     if (loaded.isMgba()) {
-        // Its own container and record: the loader reads it (into a state of its own).
+        // Its own container and record: the loader reads it, into the state it holds.
         if (!loadState(input, loaded)) {
             return 0;
         }
-    } else if (loaded.isSgm()) {
-        if (!decodeVbaFile(*loaded.state, input, TraceSink(), &loaded.sgm)) {
-            return 0;
-        }
     } else {
-        if (!decodeVantrixFile(*loaded.state, input)) {
-            return 0;
+        if (!loaded.state) {
+            loaded.state = makeMachineState();
+            if (!loaded.state) {
+                fuzzing::fail("cannot create a machine state");
+            }
+        } else {
+            fuzzing::resetFor(*loaded.state, loaded.detected.format);
         }
-        translateVantrixToVba(*loaded.state, TraceSink());
+        loaded.sgm = {};
+        loaded.mgba = {};
+        if (loaded.isSgm()) {
+            if (!decodeVbaFile(*loaded.state, input, TraceSink(), &loaded.sgm)) {
+                return 0;
+            }
+        } else {
+            if (!decodeVantrixFile(*loaded.state, input)) {
+                return 0;
+            }
+            translateVantrixToVba(*loaded.state, TraceSink());
+        }
     }
     // The frame is the picture target's work: drawn here for one input in 1,024 (a whole frame
     // costs as much as a hundred inputs), the others show a forced blank, which leaves every

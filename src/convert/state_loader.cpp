@@ -16,7 +16,15 @@ Outcome loadState(FileBytes file, LoadedState& loaded, ReadCheck check)
     if (Outcome detected = detectStateFormat(file, loaded.detected); !detected) {
         return detected;
     }
-    loaded.state = makeMachineState();
+    // A LoadedState read into again keeps its state's memory (1.4 MB made and faulted in
+    // anew would cost more than many a read) but none of what the last file said.
+    loaded.sgm = {};
+    loaded.mgba = {};
+    if (loaded.state) {
+        resetMachineState(*loaded.state);
+    } else {
+        loaded.state = makeMachineState();
+    }
     if (!loaded.state) {
         return Outcome::failure(Failure::noMemoryAreas, "not enough memory for a machine state");
     }

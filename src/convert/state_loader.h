@@ -34,7 +34,8 @@ struct LoadedState {
 };
 
 // `check` decides whether a state that no emulator writes is refused: `info` and `diff` show
-// any state as it is, commands that act on one refuse such a state.
+// any state as it is, commands that act on one refuse such a state. A `loaded` that holds a
+// state already is read into again: its state is reset, not made anew.
 Outcome loadState(const std::filesystem::path& fileName, LoadedState& loaded,
                   ReadCheck check = ReadCheck::none);
 // The same for a file's bytes that the front end holds.
