@@ -43,28 +43,42 @@ MachineState& resetState(unsigned index)
     return state;
 }
 
-MachineState& resetStateFor(unsigned index, StateFormat format)
-{
-    bool fresh = false;
-    MachineState& state = stateAt(index, fresh);
-    if (fresh) {
-        return state;
-    }
-    resetFor(state, format);
-    return state;
-}
+namespace {
 
-void resetFor(MachineState& state, StateFormat format)
+void resetAreas(MachineState& state, StateFormat format, bool pixelsWritten)
 {
     resetMachineFields(state);
     const auto zero = [](MemoryArea& area) { std::memset(area.bytes().data(), 0, area.bytes().size()); };
     zero(state.systemRom);  // in neither file
     if (format != StateFormat::vba) {
         // Only a .sgm holds the pixel buffer and the second half of the flash memory.
-        zero(state.pixelBuffer);
+        if (pixelsWritten) {
+            zero(state.pixelBuffer);
+        }
         const std::span<std::uint8_t> flash = state.flashData.bytes();
         std::memset(flash.data() + sv0FlashBytes, 0, flash.size() - sv0FlashBytes);
     }
+}
+
+}  // namespace
+
+MachineState& resetStateFor(unsigned index, StateFormat format)
+{
+    // Whether a .sgm was read into each state since its pixel buffer was last zeroed: only
+    // that read writes one, and the states that only ever take .sv0 files keep theirs blank.
+    static std::array<bool, 4> pixelsWritten{};
+    bool fresh = false;
+    MachineState& state = stateAt(index, fresh);
+    if (!fresh) {
+        resetAreas(state, format, pixelsWritten.at(index));
+    }
+    pixelsWritten.at(index) = format == StateFormat::vba;
+    return state;
+}
+
+void resetFor(MachineState& state, StateFormat format)
+{
+    resetAreas(state, format, true);
 }
 
 const GameTitle& fuzzTitle()

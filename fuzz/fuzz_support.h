@@ -22,7 +22,8 @@ namespace vantrixer::fuzzing {
 MachineState& resetState(unsigned index);
 
 // The same for a state that a read of `format` is about to fill: of the memory areas only
-// those that such a read leaves alone are zero-filled. A read that succeeds writes every other
+// those that such a read leaves alone are zero-filled (the pixel buffer only when a .sgm was
+// read into the state since it was last zeroed). A read that succeeds writes every other
 // area whole, and after one that fails no target looks at the state, so the result is the
 // same, without the megabyte of zeros per input.
 MachineState& resetStateFor(unsigned index, StateFormat format);

@@ -134,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     encodedSv0(*vbaSide, sv0Buffer);
     MachineState& back = throughSv0(3, sv0Buffer);
     // The VBA view through a .sv0 keeps everything a .sv0 holds: compared field by field for
-    // one input in four (the comparison costs more than the rest of the trip), and as the
-    // whole .sv0 image for every input below.
-    if (fuzzing::oneIn(hash, 4, 3)) {
+    // one input in eight (the comparison costs as much as half of the trip), and as the whole
+    // .sv0 image for every input below.
+    if (fuzzing::oneIn(hash, 8, 3)) {
         for (const FieldDifference& difference : differences(*vbaSide, back)) {
             if (difference.inSv0) {
                 std::fprintf(stderr, "%s\n", describe(difference).c_str());

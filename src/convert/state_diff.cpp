@@ -116,6 +116,7 @@ std::string hexValue(std::uint32_t value, std::size_t width)
 std::vector<NamedField> vbaViewFields(const MachineState& state)
 {
     std::vector<NamedField> fields;
+    fields.reserve(1'024);  // some 600: made in one go rather than grown ten times
     static const std::array<std::string, registerCount> registerNames = [] {
         std::array<std::string, registerCount> names;
         for (std::size_t i = 0; i < names.size(); ++i) {
