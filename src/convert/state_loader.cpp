@@ -47,6 +47,7 @@ Outcome loadState(FileBytes file, LoadedState& loaded, ReadCheck check)
         std::copy(decoded.record->title.begin(), decoded.record->title.end(), loaded.mgba.title.begin());
         std::copy(decoded.record->gameCode.begin(), decoded.record->gameCode.end(),
                   loaded.mgba.title.begin() + static_cast<std::ptrdiff_t>(decoded.record->title.size()));
+        recycleMgbaFile(decoded);
         return Outcome::success();
     }
     if (Outcome read = decodeVantrixFile(*loaded.state, file, check); !read) {

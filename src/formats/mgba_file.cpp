@@ -280,6 +280,16 @@ Outcome decodeMgbaFile(FileBytes bytes, MgbaFile& file)
     return Outcome::success();
 }
 
+void recycleMgbaFile(MgbaFile& file)
+{
+    std::unique_ptr<MgbaRecord>& spare = perThread<DecoderMemory>().spare;
+    if (!spare) {
+        spare = std::move(file.record);
+    }
+    file.record.reset();
+    file.extras.clear();
+}
+
 std::vector<std::uint8_t> encodeMgbaFile(const MgbaFile& file, std::span<const std::uint8_t> screen)
 {
     std::vector<std::uint8_t> record(mgbaRecordBytes);

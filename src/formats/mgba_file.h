@@ -64,6 +64,9 @@ std::uint32_t mgbaRecordVersionOf(std::span<const std::uint8_t> start);
 // A damaged chunk, a record that does not inflate to its full size, an extras table that
 // points outside the file, or a record of a version newer than 0.10's, is refused.
 Outcome decodeMgbaFile(FileBytes bytes, MgbaFile& file);
+// Gives the record of a file that is done with back to the calling thread, whose next
+// decodeMgbaFile decodes into it: 400 KB not made and faulted in again for every file.
+void recycleMgbaFile(MgbaFile& file);
 
 // The record as a 0x61000-byte image and back (the caller has checked the size).
 void decodeMgbaRecord(std::span<const std::uint8_t> image, MgbaRecord& record);

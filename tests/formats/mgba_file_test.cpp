@@ -99,6 +99,19 @@ TEST(MgbaFile, AReadAfterOthersSeesNothingOfThem)
     ASSERT_TRUE(decodeMgbaFile(FileBytes::whole(plain), first));
     encodeMgbaRecord(*first.record, seen);
     EXPECT_EQ(seen, expected);
+
+    // A record given back is decoded into by the next read, which sees nothing of it.
+    MgbaFile given, next;
+    ASSERT_TRUE(decodeMgbaFile(FileBytes::whole(sample), given));
+    const MgbaRecord* recycled = given.record.get();
+    recycleMgbaFile(given);
+    EXPECT_EQ(given.record, nullptr);
+    EXPECT_TRUE(given.extras.empty());
+    ASSERT_TRUE(decodeMgbaFile(FileBytes::whole(plain), next));
+    EXPECT_EQ(next.record.get(), recycled);
+    encodeMgbaRecord(*next.record, seen);
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(next.extras.empty());
 }
 
 // A .sv0's first word is a register's value, which may be anything: at a .sv0's sizes only
